@@ -1,0 +1,3 @@
+#include "app/Host.h"
+
+int main() { return RunGame(); }

@@ -1,0 +1,70 @@
+// The game's one window: its canvas, its labels, its pictures, its load step,
+// its tick and its key events. The hosts drive it; the scenes draw through it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/canvas.h"
+#include "platform/label.h"
+
+namespace MainForm {
+
+// The labels in painting order, bottom first.
+enum LabelId : int {
+    lblTitleShade,
+    lblScore,
+    lblTitle,
+    lblCursorKey,
+    lblJumpKey,
+    lblPosition,
+    lblHekira,
+    lblCancel,
+    LabelCount
+};
+
+constexpr int ClientWidth = CanvasWidth;
+constexpr int ClientHeight = CanvasHeight;
+constexpr int TickInterval = 60;  // ms, tmrTick
+
+// Windows virtual-key codes of the three keys the game reads.
+constexpr int16_t VK_ESCAPE = 27;
+constexpr int16_t VK_SPACE = 32;
+constexpr int16_t VK_UP = 38;
+
+inline std::string Caption;
+inline Canvas canvas;
+inline std::array<Label, LabelCount> Labels;
+inline bool Ended;  // the program has been ended; nothing more runs
+
+// Set by the host: show the canvas and the visible labels at once.
+inline std::function<void()> RepaintHandler;
+
+// Events.
+void Load();
+void Tick();
+void KeyDown(int16_t keyCode, int16_t shift);
+void KeyUp(int16_t keyCode, int16_t shift);
+
+// Window operations for the scenes.
+void SetBackColor(COLORREF color);  // and clears the canvas to it
+void Cls();
+void SetVisible(LabelId label, bool visible);
+void SetCaption(LabelId label, std::string_view caption);
+void Refresh();     // repaint the window now
+void EndProgram();  // close the window; the host ends the program
+
+// Drawing methods, defined in render/.
+void DrawPlane(int16_t x, int16_t y, int16_t v);
+void DrawHekira(int16_t x, int16_t y);
+void DrawWalls();
+void DrawBubbles();
+void DrawBubble(int16_t x, int16_t y, COLORREF color);
+
+// The window as it is before the load step: design-time labels, blank canvas.
+void Reset();
+
+}  // namespace MainForm
