@@ -57,12 +57,9 @@ void SetCaption(LabelId label, std::string_view caption);
 void Refresh();     // repaint the window now
 void EndProgram();  // close the window; the host ends the program
 
-// Drawing methods, defined in render/.
-void DrawPlane(int16_t x, int16_t y, int16_t v);
+// Drawing methods, defined in render/: centre positions on the canvas.
+void DrawPlane(int16_t x, int16_t y, int16_t v);  // v: vertical speed, picks the attitude
 void DrawHekira(int16_t x, int16_t y);
-void DrawWalls();
-void DrawBubbles();
-void DrawBubble(int16_t x, int16_t y, COLORREF color);
 
 // The window as it is before the load step: design-time labels, blank canvas.
 void Reset();

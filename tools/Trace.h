@@ -1,0 +1,25 @@
+// The replay tool's records: one JSON line of game state per tick, and the
+// course as made.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "course/Course.h"
+
+// What a trace line reports of the bubbles: the slots changed during the tick.
+using BubbleSnapshot = std::array<Bubble, CourseSlots>;
+BubbleSnapshot TakeBubbles();
+
+struct TickRecord {
+    int64_t Tick;
+    int Repaints;
+    bool Ended;
+    const BubbleSnapshot* Before;  // the bubbles before the tick; null on the load step
+};
+
+std::string TraceLine(const TickRecord& record);
+std::string CourseJson();
+
+// FNV-1a 64 over the canvas pixels as little-endian 32-bit values.
+std::string CanvasHash();
