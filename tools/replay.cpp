@@ -223,6 +223,10 @@ int main(int argc, char** argv) {
     if (!options.CoursePath.empty()) {
         courseFile.open(options.CoursePath, std::ios::binary);
         if (!courseFile) {
+            if (traceFile.is_open()) {
+                traceFile.close();
+                std::remove(options.TracePath.c_str());
+            }
             return Fail("--course " + options.CoursePath + ": cannot write the file");
         }
     }
