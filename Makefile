@@ -2,14 +2,19 @@
 # and runs every test, then runs them again under ASan + UBSan.
 JOBS := $(shell nproc)
 
-.PHONY: run test deps build build-asan bench scenarios-regenerate format
+.PHONY: run test core-check deps build build-asan bench scenarios-regenerate format
 
 run: deps build
 	./build/hekiraplane
 
-test: deps build build-asan
+test: deps core-check build build-asan
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS) --label-exclude window
+
+# The game core stays free of SDL: only the hosts and the painting code may use it.
+core-check:
+	@! grep -nE '#[[:space:]]*include[[:space:]]*[<"]SDL' -r shell course scenes render platform/canvas.* \
+	  || { echo "the game core includes SDL"; exit 1; }
 
 deps:
 	@scripts/install-deps

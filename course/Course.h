@@ -34,6 +34,8 @@ inline std::array<WallPoint, CourseSlots> UpperWall;
 inline int16_t LowerWallNum;
 inline std::array<WallPoint, CourseSlots> LowerWall;
 
+// Both run once per run of the program: what one game does to the bubbles stays
+// for every later game.
 // Seeds the random source from the time of day and lays out the bubbles.
 void MakeBubbles();
 // Lays out the ceiling, then the floor, going on with the same random sequence.

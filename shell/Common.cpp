@@ -8,6 +8,8 @@
 
 namespace Common {
 
+// `from` is taken as given, never checked against Scene, and the calling Update
+// goes on afterwards: two switches in one Update both run in full.
 void ChangeScene(int16_t from, int16_t to) {
     RunTerm(from);
     Scene = to;
