@@ -76,6 +76,18 @@ TEST_F(SceneSwitch, FromIsTakenAsGivenNotComparedWithScene) {
     EXPECT_EQ(Labels[lblScore].Caption, "0");
 }
 
+TEST_F(SceneSwitch, AMissAndBackKeepsTheFlight) {
+    Load();
+    Common::ChangeScene(0, 1);
+    Common::Distance = 4096;
+    Common::Collected = 3;
+    Common::ChangeScene(1, 2);
+    Common::ChangeScene(2, 1);
+    EXPECT_EQ(Common::Scene, 1);
+    EXPECT_EQ(Common::Distance, 4096);
+    EXPECT_EQ(Common::Collected, 3);
+}
+
 TEST_F(SceneSwitch, NumbersOutsideTheTableRunNothing) {
     Load();
     struct Case {
