@@ -65,6 +65,12 @@ private:
     COLORREF backColor_ = 0;
     COLORREF fillColor_ = 0;
     FillStyle fillStyle_ = FillStyle::Transparent;
-    // working memory of the flood fill, kept so that a fill allocates nothing
+    // working memory of the flood fill, kept so that a fill allocates nothing:
+    // the spans still to be scanned, and (when the fill colour is not the
+    // border colour) the runs painted so far, both packed into 32 bits
     std::vector<uint32_t> fillStack_;
+    std::vector<uint32_t> fillRuns_;
+
+    void Outline(float x, float y, float radius, COLORREF color, bool wholeCircle, float start,
+                 float end);
 };
