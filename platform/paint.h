@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/canvas.h"
 #include "platform/label.h"
@@ -26,6 +27,10 @@ public:
 
 private:
     explicit Painter(std::unique_ptr<LabelText> text);
+    struct CachedText;  // one label's text as last rendered
+    const CachedText& Rendered(size_t index, const Label& label);
+
     std::unique_ptr<LabelText> text_;
     std::unique_ptr<ClientImage> image_;
+    std::vector<CachedText> cache_;  // by label index
 };

@@ -1,0 +1,56 @@
+// Label text: the Japanese Gothic face, opened once per size and style, and
+// the rendering of one caption into an anti-aliased bitmap.
+#pragma once
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/label.h"
+
+// A caption as rendered: row by row from the top-left, each pixel the text
+// colour in the COLORREF bits with its coverage (0 to 255) in the top byte.
+struct TextBitmap {
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint32_t> Pixels;
+};
+
+// A font file and the face inside it (collections hold several).
+struct FontFace {
+    std::string File;
+    int Index = 0;
+};
+
+// IPA P Gothic if `config` knows it, else the best Japanese sans face it has;
+// nothing unless it is an outline face with the kana and kanji the game writes.
+std::optional<FontFace> FindJapaneseGothic(FcConfig* config);
+
+class LabelText {
+public:
+    // Finds and checks the face; on failure returns null and says why in `error`.
+    static std::unique_ptr<LabelText> Open(std::string& error);
+    ~LabelText();
+    LabelText(const LabelText&) = delete;
+    LabelText& operator=(const LabelText&) = delete;
+
+    // Renders `caption` into `out`, reusing its memory. An empty caption, or one
+    // that cannot be rendered, gives an empty bitmap: a label shows no errors.
+    void Render(const std::string& caption, const LabelFont& font, COLORREF color, TextBitmap& out);
+
+private:
+    explicit LabelText(FontFace face);
+    TTF_Font* FontFor(const LabelFont& font);
+
+    struct OpenFont {
+        LabelFont Key;
+        TTF_Font* Font;
+    };
+    FontFace face_;
+    std::vector<OpenFont> fonts_;
+};

@@ -1,0 +1,450 @@
+#include "platform/paint.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+#include "shell/MainForm.h"
+
+namespace {
+
+using MainForm::LabelId;
+using Labels = std::array<Label, MainForm::LabelCount>;
+
+constexpr COLORREF Black = 0x00000000;
+constexpr COLORREF LightBlue = 0x00FFC0C0;  // the stage's background
+
+// The design-time labels with only `shown` visible.
+Labels Showing(std::initializer_list<LabelId> shown) {
+    MainForm::Reset();
+    Labels labels = MainForm::Labels;
+    for (Label& label : labels) {
+        label.Visible = false;
+    }
+    for (LabelId id : shown) {
+        labels[id].Visible = true;
+    }
+    return labels;
+}
+
+std::unique_ptr<Canvas> Plain(COLORREF color) {
+    auto canvas = std::make_unique<Canvas>();
+    canvas->SetBackColor(color);
+    return canvas;
+}
+
+// A canvas where neighbouring pixels differ, so that a copy that is off by
+// a pixel, or a fill with the background colour, shows.
+std::unique_ptr<Canvas> Patterned() {
+    Picture picture{CanvasWidth, CanvasHeight, {}};
+    for (int y = 0; y < CanvasHeight; ++y) {
+        for (int x = 0; x < CanvasWidth; ++x) {
+            picture.Pixels.push_back((static_cast<COLORREF>(x * 37 + y * 101) * 0x010305u) &
+                                     0x00FFFFFF);
+        }
+    }
+    auto canvas = Plain(Black);
+    canvas->Transfer(0, 0, picture, SRCPAINT);
+    return canvas;
+}
+
+// Where the image differs from the canvas; Right and Bottom are the last
+// inked column and row.
+struct Ink {
+    int Left = CanvasWidth, Top = CanvasHeight, Right = -1, Bottom = -1;
+    bool Empty() const { return Right < 0; }
+};
+
+bool Inked(const ClientImage& image, const Canvas& canvas, int x, int y) {
+    return image[static_cast<size_t>(y) * CanvasWidth + x] != canvas.Pixel(x, y);
+}
+
+Ink InkOf(const ClientImage& image, const Canvas& canvas) {
+    Ink ink;
+    for (int y = 0; y < CanvasHeight; ++y) {
+        for (int x = 0; x < CanvasWidth; ++x) {
+            if (Inked(image, canvas, x, y)) {
+                ink = {std::min(ink.Left, x), std::min(ink.Top, y), std::max(ink.Right, x),
+                       std::max(ink.Bottom, y)};
+            }
+        }
+    }
+    return ink;
+}
+
+bool SameAsCanvas(const ClientImage& image, const Canvas& canvas) {
+    return std::equal(image.begin(), image.end(), canvas.Pixels());
+}
+
+// Sets an environment variable (or removes it, for null) for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::unique_ptr<Painter> OpenPainter() {
+    std::string error;
+    std::unique_ptr<Painter> painter = Painter::Open(error);
+    EXPECT_NE(painter, nullptr) << error;
+    return painter;
+}
+
+class Painting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        painter = OpenPainter();
+        ASSERT_NE(painter, nullptr);
+    }
+
+    // A copy, since the painter keeps one image for all paints.
+    std::unique_ptr<ClientImage> PaintCopy(const Canvas& canvas, const Labels& labels) {
+        return std::make_unique<ClientImage>(painter->Paint(canvas, labels));
+    }
+
+    std::unique_ptr<Painter> painter;
+};
+
+TEST_F(Painting, NumbersEndAtTheRightEdgeOfTheirBox) {
+    struct Case {
+        LabelId Id;
+        const char* Caption;
+        int Edge;  // exclusive
+    };
+    const Case cases[] = {
+        {MainForm::lblScore, "0", 633},
+        {MainForm::lblScore, "12300", 633},
+        {MainForm::lblPosition, "8cm", 169},
+        {MainForm::lblPosition, "20000cm", 169},
+    };
+    auto canvas = Plain(LightBlue);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        Labels labels = Showing({c.Id});
+        labels[c.Id].Caption = c.Caption;
+        const Ink ink = InkOf(painter->Paint(*canvas, labels), *canvas);
+        ASSERT_FALSE(ink.Empty());
+        EXPECT_LT(ink.Right, c.Edge);
+        EXPECT_GE(ink.Right, c.Edge - 4);
+        EXPECT_GE(ink.Left, labels[c.Id].Box.Left);
+    }
+}
+
+TEST_F(Painting, LeftAlignedTextStartsAtTheTopLeftOfItsBox) {
+    struct Case {
+        LabelId Id;
+        COLORREF Background;
+        int Left, Top;
+    };
+    const Case cases[] = {
+        {MainForm::lblCursorKey, Black, 216, 320},
+        {MainForm::lblJumpKey, Black, 216, 352},
+        {MainForm::lblCancel, Black, 216, 392},
+        {MainForm::lblHekira, LightBlue, 224, 192},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(MainForm::Labels[c.Id].Name);
+        auto canvas = Plain(c.Background);
+        const Ink ink = InkOf(painter->Paint(*canvas, Showing({c.Id})), *canvas);
+        ASSERT_FALSE(ink.Empty());
+        // Glyphs have side bearings and the line its leading, but the text is
+        // neither centred nor pushed down in its box.
+        EXPECT_GE(ink.Left, c.Left);
+        EXPECT_LE(ink.Left, c.Left + 8);
+        EXPECT_GE(ink.Top, c.Top);
+        EXPECT_LE(ink.Top, c.Top + 4);
+    }
+}
+
+TEST_F(Painting, TitleShadeLiesFourPixelsRightAndDownOfTheTitle) {
+    auto canvas = Plain(Black);
+    auto shade = PaintCopy(*canvas, Showing({MainForm::lblTitleShade}));
+    auto title = PaintCopy(*canvas, Showing({MainForm::lblTitle}));
+    const LabelBox box = MainForm::Labels[MainForm::lblTitle].Box;
+    // The title's box, moved by the shadow offset, lies inside the shade's box,
+    // so within it neither of the two is clipped.
+    int inked = 0;
+    for (int y = box.Top; y < box.Top + box.Height; ++y) {
+        for (int x = box.Left; x < box.Left + box.Width; ++x) {
+            const bool titleInk = Inked(*title, *canvas, x, y);
+            ASSERT_EQ(titleInk, Inked(*shade, *canvas, x + 4, y + 4)) << x << "," << y;
+            inked += titleInk;
+        }
+    }
+    EXPECT_GT(inked, 1000);
+}
+
+TEST_F(Painting, TextIsInItsColourWithAntiAliasedEdges) {
+    struct Case {
+        LabelId Id;
+        COLORREF Fore, Background;
+    };
+    const Case cases[] = {
+        {MainForm::lblTitle, 0x00FFFFFF, Black},
+        {MainForm::lblTitleShade, 0x00C0C0C0, Black},
+        {MainForm::lblScore, Black, LightBlue},
+        {MainForm::lblHekira, Black, LightBlue},
+        // one channel each, so that swapped red and blue show
+        {MainForm::lblCursorKey, 0x000000FF, 0x00FF0000},
+        {MainForm::lblCursorKey, 0x00FF0000, 0x00000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << MainForm::Labels[c.Id].Name << " " << std::hex << c.Fore);
+        Labels labels = Showing({c.Id});
+        labels[c.Id].ForeColor = c.Fore;
+        auto canvas = Plain(c.Background);
+        const ClientImage& image = painter->Paint(*canvas, labels);
+        int solid = 0, edge = 0;
+        for (COLORREF pixel : image) {
+            if (pixel == c.Fore) {
+                ++solid;
+            } else if (pixel != c.Background) {
+                ++edge;
+                // an edge pixel mixes the two colours, channel by channel
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const auto channel = [&](COLORREF v) { return (v >> shift) & 0xFF; };
+                    ASSERT_GE(channel(pixel), std::min(channel(c.Fore), channel(c.Background)));
+                    ASSERT_LE(channel(pixel), std::max(channel(c.Fore), channel(c.Background)));
+                }
+            }
+        }
+        EXPECT_GT(solid, 20);
+        EXPECT_GT(edge, 20);
+    }
+}
+
+TEST_F(Painting, LabelsLeaveTheCanvasAlone) {
+    auto canvas = Patterned();
+    const std::vector<COLORREF> before(canvas->Pixels(),
+                                       canvas->Pixels() + CanvasWidth * CanvasHeight);
+    MainForm::Reset();  // all eight labels shown
+    const Labels labels = MainForm::Labels;
+    const ClientImage& image = painter->Paint(*canvas, labels);
+
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), canvas->Pixels()));
+    EXPECT_FALSE(SameAsCanvas(image, *canvas));
+    for (int y = 0; y < CanvasHeight; ++y) {
+        for (int x = 0; x < CanvasWidth; ++x) {
+            bool inBox = false;
+            for (const Label& label : labels) {
+                const LabelBox& b = label.Box;
+                inBox |= x >= b.Left && x < b.Left + b.Width && y >= b.Top && y < b.Top + b.Height;
+            }
+            if (!inBox) {
+                ASSERT_FALSE(Inked(image, *canvas, x, y)) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(Painting, HiddenLabelsPaintNothing) {
+    auto canvas = Patterned();
+    MainForm::Reset();
+    Labels labels = MainForm::Labels;
+    painter->Paint(*canvas, labels);  // renders every text once
+    for (Label& label : labels) {
+        label.Visible = false;
+    }
+    EXPECT_TRUE(SameAsCanvas(painter->Paint(*canvas, labels), *canvas));
+}
+
+TEST_F(Painting, TextIsClippedToItsBoxAndTheCanvas) {
+    enum class Cut { Left, Right, Top, Bottom };
+    struct Case {
+        const char* Name;
+        LabelId Id;
+        std::string Caption;
+        LabelBox Box;
+        Cut Side;  // where the text runs out of the box
+    };
+    const std::string help = MainForm::Labels[MainForm::lblCursorKey].Caption;
+    const Case cases[] = {
+        {"right-aligned, too long",
+         MainForm::lblScore,
+         "1234567890123456789",
+         {544, 8, 89, 33},
+         Cut::Left},
+        {"left-aligned, too long",
+         MainForm::lblCursorKey,
+         help + help,
+         {216, 320, 313, 33},
+         Cut::Right},
+        {"box lower than the text", MainForm::lblScore, "12300", {544, 8, 89, 12}, Cut::Bottom},
+        {"box past the right edge", MainForm::lblCursorKey, help, {400, 320, 313, 33}, Cut::Right},
+        {"box past the top-left corner", MainForm::lblScore, "12300", {-30, -10, 89, 33}, Cut::Top},
+    };
+    auto canvas = Plain(Black);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Labels labels = Showing({c.Id});
+        labels[c.Id].Caption = c.Caption;
+        labels[c.Id].Box = c.Box;
+        labels[c.Id].ForeColor = 0x00FFFFFF;
+        const Ink ink = InkOf(painter->Paint(*canvas, labels), *canvas);
+        ASSERT_FALSE(ink.Empty());
+        const int left = std::max(c.Box.Left, 0);
+        const int top = std::max(c.Box.Top, 0);
+        const int right = std::min(c.Box.Left + c.Box.Width, CanvasWidth);
+        const int bottom = std::min(c.Box.Top + c.Box.Height, CanvasHeight);
+        EXPECT_GE(ink.Left, left);
+        EXPECT_GE(ink.Top, top);
+        EXPECT_LT(ink.Right, right);
+        EXPECT_LT(ink.Bottom, bottom);
+        // Cut, not shrunk or moved: the ink reaches the edge it was cut at.
+        switch (c.Side) {
+            case Cut::Left:
+                EXPECT_LE(ink.Left, left + 3);
+                break;
+            case Cut::Right:
+                EXPECT_GE(ink.Right, right - 4);
+                break;
+            case Cut::Top:
+                EXPECT_EQ(ink.Top, top);
+                break;
+            case Cut::Bottom:
+                EXPECT_EQ(ink.Bottom, bottom - 1);
+                break;
+        }
+    }
+}
+
+TEST_F(Painting, ChangedLabelIsRenderedAgainAndUnchangedOneLooksTheSame) {
+    const Labels before = Showing({MainForm::lblScore});  // "0", 18 pt, black
+    const Label& score = before[MainForm::lblScore];
+    struct Case {
+        const char* Name;
+        std::string Caption;
+        COLORREF Color;
+        LabelFont Font;
+    };
+    const Case cases[] = {
+        {"caption", "12300", score.ForeColor, score.Font},
+        {"colour", score.Caption, 0x000000FF, score.Font},
+        {"size", score.Caption, score.ForeColor, {36, false, false}},
+        // same size: the style must not be lost to the font opened for another
+        {"bold", score.Caption, score.ForeColor, {18, true, false}},
+        {"italic", score.Caption, score.ForeColor, {18, false, true}},
+    };
+    auto canvas = Plain(LightBlue);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Labels after = before;
+        after[MainForm::lblScore].Caption = c.Caption;
+        after[MainForm::lblScore].ForeColor = c.Color;
+        after[MainForm::lblScore].Font = c.Font;
+
+        auto first = PaintCopy(*canvas, before);
+        EXPECT_EQ(*PaintCopy(*canvas, before), *first);
+        auto changed = PaintCopy(*canvas, after);
+        EXPECT_NE(*changed, *first);
+        std::unique_ptr<Painter> fresh = OpenPainter();
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(*changed, fresh->Paint(*canvas, after)) << "stale text";
+        EXPECT_EQ(*PaintCopy(*canvas, before), *first);
+    }
+}
+
+TEST_F(Painting, EveryPaintStartsFromTheCanvasAsItIsNow) {
+    const Labels labels = Showing({MainForm::lblScore, MainForm::lblPosition});
+    painter->Paint(*Plain(LightBlue), labels);
+    auto canvas = Patterned();
+    std::unique_ptr<Painter> fresh = OpenPainter();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(*PaintCopy(*canvas, labels), fresh->Paint(*canvas, labels));
+}
+
+TEST(PainterOpen, WorksWithoutADisplay) {
+    ScopedEnv x11("DISPLAY", nullptr);
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    std::unique_ptr<Painter> painter = OpenPainter();
+    ASSERT_NE(painter, nullptr);
+    auto canvas = Plain(Black);
+    EXPECT_FALSE(InkOf(painter->Paint(*canvas, Showing({MainForm::lblTitle})), *canvas).Empty());
+}
+
+TEST(PainterOpen, SaysWhatIsMissingWhenThereIsNoJapaneseFont) {
+    // A fontconfig setup that knows no font directory at all.
+    const std::string conf = ::testing::TempDir() + "paint_test_no_fonts.conf";
+    FILE* file = std::fopen(conf.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n", file);
+    std::fclose(file);
+    ScopedEnv env("FONTCONFIG_FILE", conf.c_str());
+
+    std::string error;
+    EXPECT_EQ(Painter::Open(error), nullptr);
+    EXPECT_EQ(error, "no Japanese Gothic font found (install fonts-ipafont-gothic)");
+    std::remove(conf.c_str());
+}
+
+// The file of a family that the system's fontconfig knows.
+std::string SystemFontFile(const char* family) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* fonts = FcFontList(config, pattern, objects);
+    std::string path;
+    FcChar8* file = nullptr;
+    if (fonts && fonts->nfont > 0 &&
+        FcPatternGetString(fonts->fonts[0], FC_FILE, 0, &file) == FcResultMatch) {
+        path = reinterpret_cast<const char*>(file);
+    }
+    FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    return path;
+}
+
+TEST(FindJapaneseGothic, PrefersIpaPGothicThenAnyJapaneseFaceButNeverALatinOne) {
+    const std::string proportional = SystemFontFile("IPAPGothic");
+    const std::string fixed = SystemFontFile("IPAGothic");
+    const std::string latin = SystemFontFile("DejaVu Sans");
+    ASSERT_FALSE(proportional.empty());
+    ASSERT_FALSE(fixed.empty());
+    ASSERT_FALSE(latin.empty());
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Files;
+        std::string Expected;  // empty: none found
+    };
+    const Case cases[] = {
+        {"IPA P Gothic among others", {latin, fixed, proportional}, proportional},
+        {"another Japanese Gothic", {latin, fixed}, fixed},
+        {"Latin only", {latin}, ""},
+        {"no fonts", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config(FcConfigCreate(),
+                                                                     FcConfigDestroy);
+        for (const std::string& f : c.Files) {
+            ASSERT_TRUE(
+                FcConfigAppFontAddFile(config.get(), reinterpret_cast<const FcChar8*>(f.c_str())));
+        }
+        const std::optional<FontFace> face = FindJapaneseGothic(config.get());
+        EXPECT_EQ(face ? face->File : "", c.Expected);
+    }
+}
+
+}  // namespace
