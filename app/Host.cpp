@@ -1,8 +1,7 @@
 #include "app/Host.h"
 
-#include <cstdio>
+#include "app/Loop.h"
 
 int RunGame() {
-    std::fputs("hekiraplane: the window is not there yet\n", stderr);
-    return 1;
+    return RunLoop({});
 }

@@ -1,0 +1,105 @@
+#include "app/Loop.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "app/Events.h"
+#include "app/GameWindow.h"
+#include "app/TickClock.h"
+#include "app/Video.h"
+#include "platform/paint.h"
+#include "shell/Common.h"
+#include "shell/MainForm.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "hekiraplane: %s\n", message.c_str());
+    return 1;
+}
+
+// The form's repaint handler points into the loop; it goes when the loop does.
+struct RepaintHook {
+    explicit RepaintHook(std::function<void()> repaint) {
+        MainForm::RepaintHandler = std::move(repaint);
+    }
+    ~RepaintHook() { MainForm::RepaintHandler = nullptr; }
+};
+
+}  // namespace
+
+int RunLoop(const LoopOptions& options) {
+    std::string error;
+    const auto video = Video::Open(error);
+    if (!video) {
+        return Fail(error);
+    }
+    Common::ResetRun();
+    const auto painter = Painter::Open(error);
+    if (!painter) {
+        return Fail("no usable Japanese font (" + error +
+                    "; install one, e.g. apt-get install fonts-ipafont-gothic)");
+    }
+    // The load step builds the title screen before there is a window to show it.
+    MainForm::Load();
+    const auto window = GameWindow::Create(MainForm::Caption, error);
+    if (!window) {
+        return Fail(error);
+    }
+    const auto repaint = [&] {
+        window->Present(painter->Paint(MainForm::canvas, MainForm::Labels));
+    };
+    const RepaintHook hook(repaint);
+    window->Show();
+    repaint();
+
+    // False when the program ends with this event.
+    const auto handle = [&](const SDL_Event& event) {
+        switch (Deliver(event)) {
+            case EventOutcome::Closed:
+                return false;
+            case EventOutcome::Exposed:
+                repaint();
+                break;
+            case EventOutcome::Handled:
+                break;
+        }
+        return !MainForm::Ended;
+    };
+
+    using Clock = TickClock::Clock;
+    TickClock clock(Clock::now(), std::chrono::milliseconds(MainForm::TickInterval));
+    int64_t ticks = 0;
+    SDL_Event event;
+    for (;;) {
+        while (SDL_PollEvent(&event)) {
+            if (!handle(event)) {
+                return 0;
+            }
+        }
+        const auto now = Clock::now();
+        if (clock.Due(now)) {
+            clock.Ticked(now);
+            if (options.OnTick) {
+                options.OnTick();
+            }
+            MainForm::Tick();
+            if (MainForm::Ended) {
+                return 0;
+            }
+            repaint();
+            if (options.TickLimit > 0 && ++ticks >= options.TickLimit) {
+                return 0;
+            }
+            continue;
+        }
+        // SDL waits in whole milliseconds: round up, so as not to wake early.
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(clock.Remaining(now));
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count())) && !handle(event)) {
+            return 0;
+        }
+    }
+}

@@ -1,0 +1,15 @@
+// The host's loop: the window, then events and ticks until the program ends.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+struct LoopOptions {
+    std::function<void()> OnTick;  // called as each tick begins, before the form's tick
+    int64_t TickLimit = 0;         // the loop ends after this many ticks; 0: no limit
+};
+
+// Opens the display and the window, runs the game and returns the process
+// exit status: 0 when the program ends, 1 (with one line on stderr) when it
+// cannot start.
+int RunLoop(const LoopOptions& options);

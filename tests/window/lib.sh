@@ -1,0 +1,89 @@
+# Helpers for the real-window tests, which run under with-xvfb with the game
+# binary as their first argument. Source it, then start the game with
+# game_start. Every wait has a generous limit, so that a broken game fails
+# the test instead of hanging it; none of them measures time.
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/hekira-window.XXXXXX")
+game_pid=
+
+_cleanup() {
+  if [[ -n $game_pid ]] && kill -0 "$game_pid" 2>/dev/null; then
+    kill "$game_pid" 2>/dev/null
+    wait "$game_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap _cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [[ -s $work/stderr ]]; then
+    echo "the game's stderr:" >&2
+    cat "$work/stderr" >&2
+  fi
+  exit 1
+}
+
+# expect_eq ACTUAL EXPECTED WHAT
+expect_eq() {
+  [[ $1 == "$2" ]] || fail "$3: got '$1', expected '$2'"
+}
+
+# game_start BINARY ARGS...: starts the game in the background; its output
+# goes to $work/stdout and $work/stderr.
+game_start() {
+  "$@" >"$work/stdout" 2>"$work/stderr" &
+  game_pid=$!
+}
+
+# game_window: waits until the game's window is shown and prints its id.
+game_window() {
+  local id i
+  for ((i = 0; i < 400; i++)); do
+    id=$(xdotool search --onlyvisible --name '^HekiraPlane 1\.0$' 2>/dev/null | head -n 1 || true)
+    if [[ -n $id ]]; then
+      echo "$id"
+      return
+    fi
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended without showing its window"
+    sleep 0.05
+  done
+  fail "the game's window did not appear within 20 s"
+}
+
+# game_wait [LIMIT_SECONDS]: waits for the game to end and sets game_status
+# to its exit status; a game still running after the limit is killed and
+# fails. (Not in $(...): only this shell can collect the game's status.)
+game_wait() {
+  local limit=${1:-10} i
+  for ((i = 0; i < limit * 20; i++)); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within $limit s"
+  game_status=0
+  wait "$game_pid" || game_status=$?
+  game_pid=
+}
+
+# close_window ID: what the close box does, a WM_DELETE_WINDOW message.
+close_window() {
+  "$here/close-window" "$1" || fail "could not ask window $1 to close"
+}
+
+# focus_window ID: gives the window the keyboard, so that xdotool's key,
+# keydown and keyup (without --window) reach it as real key events.
+focus_window() {
+  xdotool windowfocus --sync "$1" || fail "could not focus window $1"
+}
+
+# screenshot ID FILE: the window's client area as a PNG.
+screenshot() {
+  import -window "$1" "png:$2" || fail "could not take a picture of window $1"
+}
+
+# pixel ID X Y: one pixel of the window's client area, as #RRGGBB.
+pixel() {
+  import -window "$1" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n 's/.*\(#[0-9A-Fa-f]\{6\}\).*/\1/p'
+}
