@@ -40,8 +40,7 @@ int RunLoop(const LoopOptions& options) {
     Common::ResetRun();
     const auto painter = Painter::Open(error);
     if (!painter) {
-        return Fail("no usable Japanese font (" + error +
-                    "; install one, e.g. apt-get install fonts-ipafont-gothic)");
+        return Fail(error);  // what font is missing and how to get it
     }
     // The load step builds the title screen before there is a window to show it.
     MainForm::Load();

@@ -83,6 +83,8 @@ std::unique_ptr<Video> Video::Open(std::string& error) {
     }
     // Keys only: no text input, no input method.
     SDL_StopTextInput();
+    // A window like any other: it does not hold off the screensaver.
+    SDL_EnableScreenSaver();
     return std::unique_ptr<Video>(new Video);
 }
 
