@@ -87,3 +87,8 @@ screenshot() {
 pixel() {
   import -window "$1" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n 's/.*\(#[0-9A-Fa-f]\{6\}\).*/\1/p'
 }
+
+# same_picture A.png B.png: true when the two pictures have the same pixels.
+same_picture() {
+  [[ $(compare -metric AE "$1" "$2" null: 2>&1) == 0 ]]
+}
