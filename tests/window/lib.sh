@@ -92,3 +92,28 @@ pixel() {
 same_picture() {
   [[ $(compare -metric AE "$1" "$2" null: 2>&1) == 0 ]]
 }
+
+# wait_until_shown ID PICTURE: takes pictures of the window until one equals
+# PICTURE (the last one is left in $work/shown.png); fails after 10 s.
+wait_until_shown() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    screenshot "$1" "$work/shown.png"
+    same_picture "$work/shown.png" "$2" && return
+    sleep 0.1
+  done
+  fail "the window does not show $(basename "$2"):" \
+    "$(compare -metric AE "$work/shown.png" "$2" null: 2>&1) pixels differ"
+}
+
+# wait_until_gone ID PICTURE: takes pictures of the window until one differs
+# from PICTURE; fails after 10 s.
+wait_until_gone() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    screenshot "$1" "$work/shown.png"
+    same_picture "$work/shown.png" "$2" || return 0
+    sleep 0.1
+  done
+  fail "the window still shows $(basename "$2")"
+}

@@ -10,15 +10,8 @@ replay="$(dirname "$1")/hekiraplane-replay"
 
 game_start "$1"
 id=$(game_window)
-# The first picture follows the window's mapping closely; look until it is there.
-for ((i = 0; i < 100; i++)); do
-  screenshot "$id" "$work/shown.png"
-  same_picture "$work/shown.png" "$work/expected.png" && break
-  sleep 0.1
-done
-same_picture "$work/shown.png" "$work/expected.png" ||
-  fail "the window does not show the title screen: $(compare -metric AE "$work/shown.png" \
-    "$work/expected.png" null: 2>&1) pixels differ"
+# The first picture follows the window's mapping closely.
+wait_until_shown "$id" "$work/expected.png"
 close_window "$id"
 game_wait
 expect_eq "$game_status" 0 "exit status"
