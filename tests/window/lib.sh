@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for the real-window tests, which run under with-xvfb with the game
 # binary as their first argument. Source it, then start the game with
 # game_start. Every wait has a generous limit, so that a broken game fails
@@ -52,18 +53,21 @@ game_window() {
   fail "the game's window did not appear within 20 s"
 }
 
-# game_wait [LIMIT_SECONDS]: waits for the game to end and sets game_status
-# to its exit status; a game still running after the limit is killed and
-# fails. (Not in $(...): only this shell can collect the game's status.)
+# game_wait: waits for the game to end and sets game_status to its exit
+# status; a game still running after 10 s is killed and fails. (Not in
+# $(...): only this shell can collect the game's status.)
 game_wait() {
-  local limit=${1:-10} i
-  for ((i = 0; i < limit * 20; i++)); do
+  local i
+  for ((i = 0; i < 200; i++)); do
     kill -0 "$game_pid" 2>/dev/null || break
     sleep 0.05
   done
-  kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within $limit s"
-  game_status=0
-  wait "$game_pid" || game_status=$?
+  kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within 10 s"
+  # shellcheck disable=SC2034  # read by the tests
+  {
+    game_status=0
+    wait "$game_pid" || game_status=$?
+  }
   game_pid=
 }
 
