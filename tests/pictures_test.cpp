@@ -100,7 +100,7 @@ const EmbeddedBitmap* Embedded(const std::string& name) {
     return nullptr;
 }
 
-uint32_t Le(const unsigned char* data, size_t at, int bytes) {
+uint32_t LittleEndian(const unsigned char* data, size_t at, int bytes) {
     uint32_t value = 0;
     for (int i = bytes - 1; i >= 0; --i) {
         value = value << 8 | data[at + i];
@@ -149,15 +149,16 @@ TEST_P(PictureTest, IsStoredAsAnUncompressedBitmapOfItsDepth) {
     const unsigned char* d = bitmap->Data;
     EXPECT_EQ(d[0], 'B');
     EXPECT_EQ(d[1], 'M');
-    EXPECT_EQ(Le(d, 2, 4), bitmap->Size) << "file size field";
-    EXPECT_GE(Le(d, 14, 4), 40u) << "info header size";
-    EXPECT_EQ(static_cast<int32_t>(Le(d, 18, 4)), c.Width);
-    EXPECT_EQ(std::abs(static_cast<int32_t>(Le(d, 22, 4))), c.Height);
-    EXPECT_EQ(Le(d, 26, 2), 1u) << "planes";
-    EXPECT_EQ(Le(d, 28, 2), static_cast<uint32_t>(c.BitsPerPixel));
-    EXPECT_EQ(Le(d, 30, 4), 0u) << "compression: BI_RGB";
+    EXPECT_EQ(LittleEndian(d, 2, 4), bitmap->Size) << "file size field";
+    EXPECT_GE(LittleEndian(d, 14, 4), 40u) << "info header size";
+    EXPECT_EQ(static_cast<int32_t>(LittleEndian(d, 18, 4)), c.Width);
+    EXPECT_EQ(std::abs(static_cast<int32_t>(LittleEndian(d, 22, 4))), c.Height);
+    EXPECT_EQ(LittleEndian(d, 26, 2), 1u) << "planes";
+    EXPECT_EQ(LittleEndian(d, 28, 2), static_cast<uint32_t>(c.BitsPerPixel));
+    EXPECT_EQ(LittleEndian(d, 30, 4), 0u) << "compression: BI_RGB";
     const uint32_t rowSize = (c.Width * c.BitsPerPixel / 8 + 3) / 4 * 4;
-    EXPECT_LE(Le(d, 10, 4) + rowSize * c.Height, bitmap->Size) << "pixel data fits the file";
+    EXPECT_LE(LittleEndian(d, 10, 4) + rowSize * c.Height, bitmap->Size)
+        << "pixel data fits the file";
 }
 
 TEST_P(PictureTest, DecodesToItsSize) {
@@ -307,7 +308,7 @@ TEST_P(PairTest, WhiteInsideStaysOpaque) {
     }
 }
 
-TEST_P(PairTest, MaskEdgeSitsWhereTheKindSaysItDoes) {
+TEST_P(PairTest, OnlyPlaneOutlinesShowOutsideTheMask) {
     int darkOutsideMask = 0;
     for (size_t i = 0; i < drawing().Pixels.size(); ++i) {
         const bool dark = Red(drawing().Pixels[i]) < 128;

@@ -35,6 +35,17 @@ Grey Paint(cairo_format_t format, int width, int height, const std::function<voi
     return grey;
 }
 
+// Sets every pixel outside `box` to `background`.
+void ClipTo(Grey& picture, const Box& box, uint8_t background) {
+    for (int y = 0; y < picture.Height; ++y) {
+        for (int x = 0; x < picture.Width; ++x) {
+            if (x < box.Left || x > box.Right || y < box.Top || y > box.Bottom) {
+                picture.At(x, y) = background;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 Grey Render(int width, int height, const std::function<void(cairo_t*)>& draw) {
@@ -80,13 +91,14 @@ std::optional<Box> Extent(const Grey& picture, uint8_t background) {
     return box;
 }
 
-void ClipTo(Grey& picture, const Box& box, uint8_t background) {
-    for (int y = 0; y < picture.Height; ++y) {
-        for (int x = 0; x < picture.Width; ++x) {
-            if (x < box.Left || x > box.Right || y < box.Top || y > box.Bottom) {
-                picture.At(x, y) = background;
-            }
-        }
+void FitTo(Grey& picture, const Box& box, uint8_t background, const char* what) {
+    ClipTo(picture, box, background);
+    const auto extent = Extent(picture, background);
+    if (!extent || extent->Left != box.Left || extent->Top != box.Top ||
+        extent->Right != box.Right || extent->Bottom != box.Bottom) {
+        std::fprintf(stderr, "%s does not reach columns %d-%d, rows %d-%d\n", what, box.Left,
+                     box.Right, box.Top, box.Bottom);
+        std::exit(1);
     }
 }
 

@@ -33,8 +33,9 @@ Grey Coverage(int width, int height, const std::function<void(cairo_t*)>& trace)
 // The bounding box of the pixels that differ from `background`.
 std::optional<Box> Extent(const Grey& picture, uint8_t background);
 
-// Sets every pixel outside `box` to `background`.
-void ClipTo(Grey& picture, const Box& box, uint8_t background);
+// Clips to `box` and stops the program unless the result fills it exactly, so
+// that a change to the shapes cannot quietly move an edge the game relies on.
+void FitTo(Grey& picture, const Box& box, uint8_t background, const char* what);
 
 // An uncompressed BI_RGB bitmap of 24 or 32 bits per pixel (the fourth byte 0).
 void WriteBmp(const std::string& path, const Grey& picture, int bitsPerPixel);
