@@ -38,12 +38,22 @@ std::array<Label, LabelCount> DesignLabels() {
 // Window sizes are divided in floating point and rounded half to even.
 int16_t RoundHalfEven(double value) { return static_cast<int16_t>(std::nearbyint(value)); }
 
+Canvas DesignCanvas() {
+    Canvas blank;
+    blank.SetFillColor(WallGreen);
+    return blank;
+}
+
 }  // namespace
+
+std::string Caption;
+Canvas canvas = DesignCanvas();
+std::array<Label, LabelCount> Labels = DesignLabels();
+bool Ended;
 
 void Reset() {
     Caption.clear();
-    canvas = Canvas();
-    canvas.SetFillColor(WallGreen);
+    canvas = DesignCanvas();
     Labels = DesignLabels();
     Ended = false;
 }

@@ -35,10 +35,11 @@ constexpr int16_t VK_ESCAPE = 27;
 constexpr int16_t VK_SPACE = 32;
 constexpr int16_t VK_UP = 38;
 
-inline std::string Caption;
-inline Canvas canvas;
-inline std::array<Label, LabelCount> Labels;
-inline bool Ended;  // the program has been ended; nothing more runs
+// The window as designed until the load step and the scenes change it.
+extern std::string Caption;
+extern Canvas canvas;
+extern std::array<Label, LabelCount> Labels;
+extern bool Ended;  // the program has been ended; nothing more runs
 
 // Set by the host: show the canvas and the visible labels at once.
 inline std::function<void()> RepaintHandler;
