@@ -91,6 +91,21 @@ inline int FindNotEqual(const COLORREF* row, int x, int end, COLORREF v) {
     return x;
 }
 
+// Sets n pixels from p on to v (std::fill is not vectorised at -O2).
+inline void FillRun(COLORREF* p, int64_t n, COLORREF v) {
+#if defined(__SSE2__)
+    const __m128i vv = _mm_set1_epi32(static_cast<int>(v));
+    for (; n >= 16; n -= 16, p += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), vv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4), vv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), vv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), vv);
+    }
+    for (; n >= 4; n -= 4, p += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), vv);
+#endif
+    for (; n > 0; --n) *p++ = v;
+}
+
 // Smallest i <= x such that row[i..x] holds no v (row[x] holds none).
 inline int ExtendLeft(const COLORREF* row, int x, COLORREF v) {
     while (x > 0 && row[x - 1] != v) --x;
@@ -247,6 +262,13 @@ void Canvas::Clear() {
 }
 
 void Canvas::Line(float x1f, float y1f, float x2f, float y2f, COLORREF color) {
+    // Wholly beyond one edge (a coordinate below -0.5 rounds to -1 or less, one
+    // of W - 0.5 or more to W or more): nothing to draw. Most course segments
+    // end here. NaN fails every comparison and is caught below.
+    constexpr float Left = -0.5f, Right = W - 0.5f, Top = -0.5f, Bottom = H - 0.5f;
+    if ((x1f < Left && x2f < Left) || (x1f >= Right && x2f >= Right) || (y1f < Top && y2f < Top) ||
+        (y1f >= Bottom && y2f >= Bottom))
+        return;
     if (!std::isfinite(x1f) || !std::isfinite(y1f) || !std::isfinite(x2f) || !std::isfinite(y2f))
         return;
     double x1 = x1f, y1 = y1f, x2 = x2f, y2 = y2f;
@@ -305,9 +327,8 @@ void Canvas::Outline(float xf, float yf, float radius, COLORREF color, bool whol
             narrow = span <= std::numbers::pi;
         }
     }
-    // Is the pixel at (dx, dy) from the centre (y down) on the arc?
-    auto onArc = [&](double dx, double dy) {
-        const double px = dx, py = -dy;
+    // Does the direction (px, py), y up, lie within the arc's angles?
+    auto inArc = [&](double px, double py) {
         if (narrow)
             return sx * py - sy * px >= 0.0 && px * ey - py * ex >= 0.0;
         // wider than half a turn: not strictly inside the complement, end to start
@@ -320,9 +341,38 @@ void Canvas::Outline(float xf, float yf, float radius, COLORREF color, bool whol
     const double rout = static_cast<double>(radius) + 0.5;
     const double in2 = rin > 0.0 ? rin * rin : 0.0;  // exact: r has 24 significant bits
     const double out2 = rout * rout;
-    const int64_t reach = static_cast<int64_t>(std::ceil(rout));
-    const int64_t yTop = std::max<int64_t>(0, cy - reach);
-    const int64_t yBottom = std::min<int64_t>(H - 1, cy + reach);
+
+    // The box that the outline's pixels can occupy, as offsets from the centre
+    // (y down); for an arc, from the extremes of cos and sin over its angles,
+    // widened by a pixel (the per-pixel test below is the exact one).
+    const double reach = std::ceil(rout);
+    double left = -reach, right = reach, top = -reach, bottom = reach;
+    if (!full) {
+        const double rin0 = std::max(rin, 0.0);
+        double cosMin = std::min(sx, ex), cosMax = std::max(sx, ex);
+        double sinMin = std::min(sy, ey), sinMax = std::max(sy, ey);
+        if (inArc(1, 0))
+            cosMax = 1;
+        if (inArc(-1, 0))
+            cosMin = -1;
+        if (inArc(0, 1))
+            sinMax = 1;
+        if (inArc(0, -1))
+            sinMin = -1;
+        auto lowest = [&](double v) { return std::min(v * rout, v * rin0) - 1.0; };
+        auto highest = [&](double v) { return std::max(v * rout, v * rin0) + 1.0; };
+        left = std::max(left, lowest(cosMin));
+        right = std::min(right, highest(cosMax));
+        top = std::max(top, -highest(sinMax));  // screen y = -math y
+        bottom = std::min(bottom, -lowest(sinMin));
+    }
+    // the box on the canvas; all values here are within +-2^25
+    const int64_t xFrom = std::max<int64_t>(0, cx + static_cast<int64_t>(std::floor(left)));
+    const int64_t xTo = std::min<int64_t>(W - 1, cx + static_cast<int64_t>(std::ceil(right)));
+    const int64_t yTop = std::max<int64_t>(0, cy + static_cast<int64_t>(std::floor(top)));
+    const int64_t yBottom = std::min<int64_t>(H - 1, cy + static_cast<int64_t>(std::ceil(bottom)));
+    if (xFrom > xTo)
+        return;
     COLORREF* px = pixels_.data();
     for (int64_t row = yTop; row <= yBottom; ++row) {
         const int64_t dy = row - cy;
@@ -331,7 +381,7 @@ void Canvas::Outline(float xf, float yf, float radius, COLORREF color, bool whol
         const double tOut = out2 - dy2;
         if (tOut <= 0.0)
             continue;
-        int64_t a = static_cast<int64_t>(std::ceil(std::sqrt(tOut))) - 1;
+        int64_t a = static_cast<int64_t>(std::sqrt(tOut));
         while (static_cast<double>((a + 1) * (a + 1)) < tOut) ++a;
         while (a >= 0 && static_cast<double>(a * a) >= tOut) --a;
         if (a < 0)
@@ -340,7 +390,7 @@ void Canvas::Outline(float xf, float yf, float radius, COLORREF color, bool whol
         const double tIn = in2 - dy2;
         int64_t b = 0;
         if (tIn > 0.0) {
-            b = static_cast<int64_t>(std::ceil(std::sqrt(tIn)));
+            b = static_cast<int64_t>(std::sqrt(tIn));
             while (b > 0 && static_cast<double>((b - 1) * (b - 1)) >= tIn) --b;
             while (static_cast<double>(b * b) < tIn) ++b;
         }
@@ -350,15 +400,15 @@ void Canvas::Outline(float xf, float yf, float radius, COLORREF color, bool whol
         // the right piece cx + b .. cx + a, and the left piece cx - a .. cx - b
         const int64_t pieces[2][2] = {{cx + b, cx + a}, {cx - a, cx - b}};
         for (const auto& piece : pieces) {
-            const int64_t from = std::max<int64_t>(0, piece[0]);
-            const int64_t to = std::min<int64_t>(W - 1, piece[1]);
+            const int64_t from = std::max(xFrom, piece[0]);
+            const int64_t to = std::min(xTo, piece[1]);
             if (from > to)
                 continue;
             if (full) {
-                std::fill(line + from, line + to + 1, color);
+                FillRun(line + from, to - from + 1, color);
             } else {
                 for (int64_t x = from; x <= to; ++x)
-                    if (onArc(static_cast<double>(x - cx), static_cast<double>(dy)))
+                    if (inArc(static_cast<double>(x - cx), static_cast<double>(-dy)))
                         line[x] = color;
             }
         }
@@ -384,7 +434,7 @@ int32_t Canvas::ExtFloodFill(int32_t x, int32_t y, COLORREF border, uint32_t fil
     fillStack_.clear();
     fillRuns_.clear();
     auto paint = [&](int row, int l, int r) {  // inclusive
-        std::fill(px + row * W + l, px + row * W + r + 1, border);
+        FillRun(px + row * W + l, r - l + 1, border);
         if (recolour)
             fillRuns_.push_back(Pack(row, l, r, 0));
     };
@@ -441,7 +491,7 @@ int32_t Canvas::ExtFloodFill(int32_t x, int32_t y, COLORREF border, uint32_t fil
     if (recolour) {
         for (const uint32_t run : fillRuns_) {
             COLORREF* line = px + SpanY(run) * W;
-            std::fill(line + SpanL(run), line + SpanR(run) + 1, fillColor_);
+            FillRun(line + SpanL(run), SpanR(run) - SpanL(run) + 1, fillColor_);
         }
     }
     return 1;
@@ -470,10 +520,25 @@ void Canvas::Transfer(int x, int y, const Picture& picture, uint32_t rasterOp) {
     for (int64_t cy = y0; cy < y1; ++cy) {
         COLORREF* dst = pixels_.data() + cy * CanvasWidth + x0;
         const COLORREF* src = picture.Pixels.data() + (cy - y) * w + (x0 - x);
+        int64_t i = 0;
         if (rasterOp == SRCPAINT) {
-            for (int64_t i = 0; i < n; ++i) dst[i] |= src[i];
+#if defined(__SSE2__)
+            for (; i + 4 <= n; i += 4) {
+                __m128i* d = reinterpret_cast<__m128i*>(dst + i);
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+                _mm_storeu_si128(d, _mm_or_si128(_mm_loadu_si128(d), v));
+            }
+#endif
+            for (; i < n; ++i) dst[i] |= src[i];
         } else {
-            for (int64_t i = 0; i < n; ++i) dst[i] &= src[i];
+#if defined(__SSE2__)
+            for (; i + 4 <= n; i += 4) {
+                __m128i* d = reinterpret_cast<__m128i*>(dst + i);
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+                _mm_storeu_si128(d, _mm_and_si128(_mm_loadu_si128(d), v));
+            }
+#endif
+            for (; i < n; ++i) dst[i] &= src[i];
         }
     }
 }

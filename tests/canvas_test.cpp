@@ -143,7 +143,7 @@ const ClipCase ClipCases[] = {
 
 // The pixels of the whole line by the canvas's rule: x-major (or y-major)
 // steps, the minor coordinate rounded to nearest with halves up.
-PointSet WholeLine(float fx1, float fy1, float fx2, float fy2) {
+PointSet WholeLine(float fx1, float fy1, float fx2, float fy2, bool onCanvasOnly = false) {
     auto round = [](float v) { return static_cast<long long>(std::floor(double(v) + 0.5)); };
     long long x1 = round(fx1), y1 = round(fy1), x2 = round(fx2), y2 = round(fy2);
     PointSet set;
@@ -164,7 +164,9 @@ PointSet WholeLine(float fx1, float fy1, float fx2, float fy2) {
             b += num >= 0 ? num / den : -((-num + den - 1) / den);
         }
         const long long a = x1 + t;
-        set.insert(xMajor ? Point(int(a), int(b)) : Point(int(b), int(a)));
+        const Point p = xMajor ? Point(int(a), int(b)) : Point(int(b), int(a));
+        if (!onCanvasOnly || OnCanvas(p))
+            set.insert(p);
     }
     return set;
 }
@@ -193,13 +195,27 @@ INSTANTIATE_TEST_SUITE_P(Canvas, LineClipping, ::testing::ValuesIn(ClipCases),
 
 TEST(CanvasLine, LongCourseSegmentsMatchTheWholeLineOnTheCanvas) {
     std::mt19937 rng(7);
-    std::uniform_real_distribution<float> far(-30000, 30000), height(-100, 600);
-    for (int i = 0; i < 300; ++i) {
-        const float x1 = far(rng), y1 = height(rng);
-        const float x2 = i % 2 ? x1 + far(rng) / 50 : far(rng), y2 = height(rng);
-        auto canvas = Blank();
+    std::uniform_real_distribution<float> far(-30000, 30000), height(-100, 600), near(-200, 840),
+        span(-150, 150), beforeIt(-30000, -1), afterIt(641, 30000);
+    auto canvas = Blank();
+    for (int i = 0; i < 400; ++i) {
+        float x1, y1, x2, y2;
+        switch (i % 4) {
+            case 0:  // across the width, from far left to far right
+                x1 = beforeIt(rng), y1 = height(rng), x2 = afterIt(rng), y2 = height(rng);
+                break;
+            case 1:  // across the height
+                x1 = near(rng), y1 = beforeIt(rng), x2 = near(rng), y2 = afterIt(rng);
+                break;
+            case 2:  // short, around the canvas
+                x1 = near(rng), y1 = height(rng), x2 = x1 + span(rng), y2 = y1 + span(rng);
+                break;
+            default:
+                x1 = far(rng), y1 = height(rng), x2 = far(rng), y2 = height(rng);
+        }
+        canvas->Clear();
         canvas->Line(x1, y1, x2, y2, Green);
-        ASSERT_EQ(PixelsOf(*canvas, Green), OnCanvasOnly(WholeLine(x1, y1, x2, y2)))
+        ASSERT_EQ(PixelsOf(*canvas, Green), WholeLine(x1, y1, x2, y2, true))
             << x1 << "," << y1 << " " << x2 << "," << y2;
     }
 }
