@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+
 namespace {
 
 constexpr int W = CanvasWidth;
@@ -91,19 +92,9 @@ inline int FindNotEqual(const COLORREF* row, int x, int end, COLORREF v) {
     return x;
 }
 
-// Sets n pixels from p on to v (std::fill is not vectorised at -O2).
+// Sets n pixels from p on to v.
 inline void FillRun(COLORREF* p, int64_t n, COLORREF v) {
-#if defined(__SSE2__)
-    const __m128i vv = _mm_set1_epi32(static_cast<int>(v));
-    for (; n >= 16; n -= 16, p += 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), vv);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4), vv);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), vv);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), vv);
-    }
-    for (; n >= 4; n -= 4, p += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), vv);
-#endif
-    for (; n > 0; --n) *p++ = v;
+    std::fill_n(p, n, v);
 }
 
 // Smallest i <= x such that row[i..x] holds no v (row[x] holds none).
@@ -520,25 +511,10 @@ void Canvas::Transfer(int x, int y, const Picture& picture, uint32_t rasterOp) {
     for (int64_t cy = y0; cy < y1; ++cy) {
         COLORREF* dst = pixels_.data() + cy * CanvasWidth + x0;
         const COLORREF* src = picture.Pixels.data() + (cy - y) * w + (x0 - x);
-        int64_t i = 0;
         if (rasterOp == SRCPAINT) {
-#if defined(__SSE2__)
-            for (; i + 4 <= n; i += 4) {
-                __m128i* d = reinterpret_cast<__m128i*>(dst + i);
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-                _mm_storeu_si128(d, _mm_or_si128(_mm_loadu_si128(d), v));
-            }
-#endif
-            for (; i < n; ++i) dst[i] |= src[i];
+            for (int64_t i = 0; i < n; ++i) dst[i] |= src[i];
         } else {
-#if defined(__SSE2__)
-            for (; i + 4 <= n; i += 4) {
-                __m128i* d = reinterpret_cast<__m128i*>(dst + i);
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-                _mm_storeu_si128(d, _mm_and_si128(_mm_loadu_si128(d), v));
-            }
-#endif
-            for (; i < n; ++i) dst[i] &= src[i];
+            for (int64_t i = 0; i < n; ++i) dst[i] &= src[i];
         }
     }
 }
