@@ -9,7 +9,9 @@ namespace Common {
 namespace {
 
 // floor(r * n) with the product in double precision, which holds it exactly.
-int16_t Pick(double n) { return static_cast<int16_t>(std::floor(n * Random::Rnd())); }
+int16_t Pick(double n) {
+    return static_cast<int16_t>(std::floor(n * Random::Rnd()));
+}
 
 constexpr COLORREF BubbleColors[2] = {BubbleYellow, BubbleRed};
 

@@ -62,7 +62,9 @@ float SecondsSinceMidnight() {
     return static_cast<float>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + fraction);
 }
 
-void FixSeed(std::optional<uint32_t> seed) { fixedSeed = seed; }
+void FixSeed(std::optional<uint32_t> seed) {
+    fixedSeed = seed;
+}
 
 void Script(std::vector<float> values) {
     script = std::move(values);

@@ -6,8 +6,12 @@ namespace {
 Variables state;
 }
 
-const Variables& State() { return state; }
-void Reset() { state = {}; }
+const Variables& State() {
+    return state;
+}
+void Reset() {
+    state = {};
+}
 
 // The flight comes with its own change; until then the stage keeps the canvas as it is.
 void Init() {}

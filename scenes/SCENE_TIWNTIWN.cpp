@@ -6,8 +6,12 @@ namespace {
 Variables state;
 }
 
-const Variables& State() { return state; }
-void Reset() { state = {}; }
+const Variables& State() {
+    return state;
+}
+void Reset() {
+    state = {};
+}
 
 // The blast comes with its own change.
 void Init() {}

@@ -9,15 +9,15 @@ namespace Common {
 
 constexpr int16_t SCENE_NONE = -1;  // only at start-up: there is no scene to leave
 
-inline int16_t Scene;        // the current scene, see shell/Scenes.h
-inline bool UpKey;           // the up arrow is held
-inline bool SpaceKey;        // the space bar is held
-inline bool EscKey;          // Esc is held and its press not yet taken by a scene
-inline int32_t Distance;     // world x of the canvas's left edge
-inline int16_t Collected;    // yellow bubbles collected in this game
-inline int16_t PlaneX;       // canvas x of the plane's centre
-inline int16_t PlaneY;       // canvas y of the plane's centre
-inline int16_t JumpOffset;   // the rider's offset from its seat, 0 when seated
+inline int16_t Scene;       // the current scene, see shell/Scenes.h
+inline bool UpKey;          // the up arrow is held
+inline bool SpaceKey;       // the space bar is held
+inline bool EscKey;         // Esc is held and its press not yet taken by a scene
+inline int32_t Distance;    // world x of the canvas's left edge
+inline int16_t Collected;   // yellow bubbles collected in this game
+inline int16_t PlaneX;      // canvas x of the plane's centre
+inline int16_t PlaneY;      // canvas y of the plane's centre
+inline int16_t JumpOffset;  // the rider's offset from its seat, 0 when seated
 
 // Leaves `from` (its Term), makes `to` current and enters it (its Init).
 // Numbers outside 0 to 3 run nothing; `from` is taken as given.

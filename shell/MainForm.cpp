@@ -25,18 +25,36 @@ std::array<Label, LabelCount> DesignLabels() {
         {"lblTitleShade", {128, 72, 467, 177}, title, LightGrey, Alignment::Left, "ﾍｷﾗPlane", true},
         {"lblScore", {544, 8, 89, 33}, plain, BtnText, Alignment::Right, "0", true},
         {"lblTitle", {124, 68, 457, 153}, title, White, Alignment::Left, "ﾍｷﾗPlane", true},
-        {"lblCursorKey", {216, 320, 313, 33}, help, White, Alignment::Left, "↑キー　：紙飛行機上昇",
+        {"lblCursorKey",
+         {216, 320, 313, 33},
+         help,
+         White,
+         Alignment::Left,
+         "↑キー　：紙飛行機上昇",
          true},
-        {"lblJumpKey", {216, 352, 313, 33}, help, White, Alignment::Left, "スペース：ジャンプ", true},
+        {"lblJumpKey",
+         {216, 352, 313, 33},
+         help,
+         White,
+         Alignment::Left,
+         "スペース：ジャンプ",
+         true},
         {"lblPosition", {8, 8, 161, 33}, plain, BtnText, Alignment::Right, "0", true},
-        {"lblHekira", {224, 192, 321, 89}, {36, true, false}, Black, Alignment::Left,
-         "ﾍｷﾗ＼(^o^)／", true},
+        {"lblHekira",
+         {224, 192, 321, 89},
+         {36, true, false},
+         Black,
+         Alignment::Left,
+         "ﾍｷﾗ＼(^o^)／",
+         true},
         {"lblCancel", {216, 392, 313, 33}, help, White, Alignment::Left, "ESC：やめる", true},
     }};
 }
 
 // Window sizes are divided in floating point and rounded half to even.
-int16_t RoundHalfEven(double value) { return static_cast<int16_t>(std::nearbyint(value)); }
+int16_t RoundHalfEven(double value) {
+    return static_cast<int16_t>(std::nearbyint(value));
+}
 
 Canvas DesignCanvas() {
     Canvas blank;
@@ -112,13 +130,21 @@ void KeyUp(int16_t keyCode, int16_t /*shift*/) {
     }
 }
 
-void SetBackColor(COLORREF color) { canvas.SetBackColor(color); }
+void SetBackColor(COLORREF color) {
+    canvas.SetBackColor(color);
+}
 
-void Cls() { canvas.Clear(); }
+void Cls() {
+    canvas.Clear();
+}
 
-void SetVisible(LabelId label, bool visible) { Labels[label].Visible = visible; }
+void SetVisible(LabelId label, bool visible) {
+    Labels[label].Visible = visible;
+}
 
-void SetCaption(LabelId label, std::string_view caption) { Labels[label].Caption = caption; }
+void SetCaption(LabelId label, std::string_view caption) {
+    Labels[label].Caption = caption;
+}
 
 void Refresh() {
     if (RepaintHandler) {
@@ -126,6 +152,8 @@ void Refresh() {
     }
 }
 
-void EndProgram() { Ended = true; }
+void EndProgram() {
+    Ended = true;
+}
 
 }  // namespace MainForm

@@ -32,17 +32,21 @@ const SceneProcedures* Find(int16_t scene) {
 }  // namespace
 
 void RunInit(int16_t scene) {
-    if (auto* s = Find(scene)) s->Init();
+    if (auto* s = Find(scene))
+        s->Init();
 }
 
 void RunTerm(int16_t scene) {
-    if (auto* s = Find(scene)) s->Term();
+    if (auto* s = Find(scene))
+        s->Term();
 }
 
 void RunUpdate(int16_t scene) {
-    if (auto* s = Find(scene)) s->Update();
+    if (auto* s = Find(scene))
+        s->Update();
 }
 
 void RunDraw(int16_t scene) {
-    if (auto* s = Find(scene)) s->Draw();
+    if (auto* s = Find(scene))
+        s->Draw();
 }

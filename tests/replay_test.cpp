@@ -71,7 +71,8 @@ TEST_F(Replay, TheSameSeedGivesTheSameRun) {
 TEST_F(Replay, CourseFileHoldsEverySlot) {
     ASSERT_EQ(Run("--seed 1 --course " + Path("c")), 0) << stderr_;
     std::string course = Read(Path("c"));
-    EXPECT_EQ(course.rfind(R"({"BubbleNum":491,"UpperWallNum":251,"LowerWallNum":101,"Bubbles":[[600,)", 0),
+    EXPECT_EQ(course.rfind(
+                  R"({"BubbleNum":491,"UpperWallNum":251,"LowerWallNum":101,"Bubbles":[[600,)", 0),
               0u);
     // Slots past the counts are written too, zero.
     EXPECT_NE(course.find(R"([30000,)"), std::string::npos);

@@ -98,8 +98,8 @@ TEST_F(SceneSwitch, NumbersOutsideTheTableRunNothing) {
         Common::Distance = 500;
         SetVisible(lblTitle, false);
         Common::ChangeScene(c.from, c.to);
-        EXPECT_EQ(Common::Scene, c.to);    // stored whatever its value
-        EXPECT_EQ(Common::Distance, 500);  // no title Term
+        EXPECT_EQ(Common::Scene, c.to);          // stored whatever its value
+        EXPECT_EQ(Common::Distance, 500);        // no title Term
         EXPECT_FALSE(Labels[lblTitle].Visible);  // no title Init
     }
 }
@@ -113,8 +113,8 @@ TEST_F(SceneSwitch, ATickInAnUnknownSceneRunsNeitherUpdateNorDraw) {
     Tick();
     EXPECT_EQ(Common::Scene, 9);
     EXPECT_FALSE(Ended);
-    EXPECT_TRUE(std::equal(before.Pixels(), before.Pixels() + CanvasWidth * CanvasHeight,
-                           canvas.Pixels()));
+    EXPECT_TRUE(
+        std::equal(before.Pixels(), before.Pixels() + CanvasWidth * CanvasHeight, canvas.Pixels()));
     for (int i = 0; i < LabelCount; ++i) {
         EXPECT_EQ(Labels[i].Visible, labelsBefore[i].Visible);
     }
@@ -127,9 +127,8 @@ TEST_F(KeyFlags, OnlyTheThreeKeysSetAndClearTheirFlags) {
         int16_t code;
         bool* flag;
     };
-    const Case keys[] = {{VK_UP, &Common::UpKey},
-                         {VK_SPACE, &Common::SpaceKey},
-                         {VK_ESCAPE, &Common::EscKey}};
+    const Case keys[] = {
+        {VK_UP, &Common::UpKey}, {VK_SPACE, &Common::SpaceKey}, {VK_ESCAPE, &Common::EscKey}};
     for (Case k : keys) {
         for (int16_t shift : {0, 1, 2, 4, 7}) {  // Shift, Ctrl and Alt make no difference
             KeyDown(k.code, shift);

@@ -57,8 +57,7 @@ TEST_F(Sprites, SpeedPicksTheAttitude) {
             canvas.SetBackColor(background);
             Canvas before = canvas;
             MainForm::DrawPlane(100, 200, c.v);
-            EXPECT_EQ(Differences(before, 68, 168, p.*(c.mask), p.*(c.picture)),
-                      0);
+            EXPECT_EQ(Differences(before, 68, 168, p.*(c.mask), p.*(c.picture)), 0);
         }
     }
 }
@@ -120,7 +119,7 @@ TEST_F(Sprites, PicturesPartlyOffTheCanvasAreClipped) {
         int16_t x, y;
     };
     // Each edge and corner; int16 wrap of the corner puts far-off sprites nowhere.
-    const Case cases[] = {{10, 240}, {630, 240}, {320, 5}, {320, 475}, {0, 0},
+    const Case cases[] = {{10, 240},  {630, 240}, {320, 5},   {320, 475},   {0, 0},
                           {639, 479}, {-31, 100}, {671, 100}, {32767, 100}, {-32768, 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);

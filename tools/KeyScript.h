@@ -7,7 +7,7 @@
 
 struct KeyEvent {
     enum Kind { Down, Up, Close };
-    int64_t Tick;     // handled after tick Tick-1 and before tick Tick
+    int64_t Tick;  // handled after tick Tick-1 and before tick Tick
     Kind What;
     int16_t KeyCode;  // Windows virtual-key code; unused for Close
 };

@@ -26,7 +26,9 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
-const char* Bool(bool b) { return b ? "true" : "false"; }
+const char* Bool(bool b) {
+    return b ? "true" : "false";
+}
 
 class Fields {
 public:
@@ -80,7 +82,9 @@ std::string JsonArray(const std::array<Item, CourseSlots>& items, Format format)
 
 }  // namespace
 
-BubbleSnapshot TakeBubbles() { return Common::Bubbles; }
+BubbleSnapshot TakeBubbles() {
+    return Common::Bubbles;
+}
 
 std::string CanvasHash() {
     uint64_t hash = 0xcbf29ce484222325ULL;
