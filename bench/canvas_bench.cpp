@@ -14,11 +14,13 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "assets/Pictures.h"
+#include "course/Course.h"
 #include "platform/canvas.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -26,27 +28,15 @@ constexpr COLORREF LightBlue = 0x00FFC0C0;
 constexpr COLORREF Green = 0x0000FF00;
 constexpr COLORREF Yellow = 0x0000FFFF;
 
-struct WallPoint {
-    int16_t X, Y;
-};
-
-// A course as Part 2.1 makes it: a ceiling of 251 points every 120 px with y in
-// 10..190, a floor of 101 points every 300 px with y in 340..470.
-struct Course {
-    std::vector<WallPoint> Upper, Lower;
-    explicit Course(uint32_t seed) {
-        std::mt19937 rng(seed);
-        std::uniform_int_distribution<int> ceiling(10, 190), floor(340, 470);
-        for (int i = 0; i < 251; ++i)
-            Upper.push_back({static_cast<int16_t>(i * 120), static_cast<int16_t>(ceiling(rng))});
-        for (int i = 0; i < 101; ++i)
-            Lower.push_back({static_cast<int16_t>(i * 300), static_cast<int16_t>(floor(rng))});
-    }
-};
-
-const Course& TheCourse() {
-    static const Course course(20240601);
-    return course;
+// The game's own course, made as at start-up from a fixed seed.
+void MakeCourse() {
+    static const bool made = [] {
+        Random::FixSeed(20240601);
+        Common::MakeBubbles();
+        Common::MakeWalls();
+        return true;
+    }();
+    (void)made;
 }
 
 Canvas& TheCanvas() {
@@ -66,15 +56,18 @@ float CanvasX(int16_t x, int32_t distance) {
     return static_cast<float>(static_cast<int16_t>(x - distance));
 }
 
-// DrawWalls steps 1 to 3: 250 + 1 + 100 + 1 segments.
+// The walls' lines: 250 + 1 + 100 + 1 segments.
 void DrawWallLines(Canvas& canvas, int32_t distance) {
-    for (const auto* wall : {&TheCourse().Upper, &TheCourse().Lower}) {
-        const auto& w = *wall;
-        for (size_t i = 0; i + 1 < w.size(); ++i)
-            canvas.Line(CanvasX(w[i].X, distance), w[i].Y, CanvasX(w[i + 1].X, distance),
-                        w[i + 1].Y, Green);
-        canvas.Line(CanvasX(w.back().X, distance), w.back().Y, 641, w.back().Y, Green);
-    }
+    MakeCourse();
+    auto draw = [&](const auto& wall, int16_t count) {
+        for (int i = 0; i + 1 < count; ++i)
+            canvas.Line(CanvasX(wall[i].X, distance), wall[i].Y, CanvasX(wall[i + 1].X, distance),
+                        wall[i + 1].Y, Green);
+        const WallPoint& last = wall[count - 1];
+        canvas.Line(CanvasX(last.X, distance), last.Y, 641, last.Y, Green);
+    };
+    draw(Common::UpperWall, Common::UpperWallNum);
+    draw(Common::LowerWall, Common::LowerWallNum);
 }
 
 void DrawBubble(Canvas& canvas, float x, float y, COLORREF color) {
@@ -133,20 +126,11 @@ void BM_Bubble(benchmark::State& state) {
     }
 }
 
-Picture MakePicture(uint32_t seed, bool mask) {
-    std::mt19937 rng(seed);
-    Picture p;
-    p.Width = 64;
-    p.Height = 64;
-    for (int i = 0; i < 64 * 64; ++i)
-        p.Pixels.push_back(mask ? (rng() % 2 ? 0x00FFFFFF : 0) : rng() & 0x00FFFFFF);
-    return p;
-}
-
 void BM_MaskedTransfers(benchmark::State& state) {
     Canvas& canvas = TheCanvas();
     canvas.Clear();
-    const Picture mask = MakePicture(1, true), picture = MakePicture(2, false);
+    const Picture& mask = BuiltInPictures().pctPlaneMask;
+    const Picture& picture = BuiltInPictures().pctPlane;
     for (auto _ : state) {
         canvas.Transfer(213 - 32, 240 - 32, mask, SRCPAINT);
         canvas.Transfer(213 - 32, 240 - 32, picture, SRCAND);
