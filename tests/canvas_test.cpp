@@ -13,17 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "ReadPng.h"
 #include "platform/png.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -794,18 +785,11 @@ TEST(CanvasPng, WritesRgbInTheRightOrder) {
                                           0x00123456, 0x00FFFFFF, 0x00000000};
     const std::string path = ::testing::TempDir() + "canvas_test.png";
     ASSERT_TRUE(WritePng(path, pixels.data(), 3, 2));
-    int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
-    ASSERT_NE(data, nullptr);
-    EXPECT_EQ(w, 3);
-    EXPECT_EQ(h, 2);
-    for (int i = 0; i < 6; ++i) {
-        const COLORREF c = pixels[i];
-        EXPECT_EQ(data[3 * i + 0], c & 0xFF);
-        EXPECT_EQ(data[3 * i + 1], (c >> 8) & 0xFF);
-        EXPECT_EQ(data[3 * i + 2], (c >> 16) & 0xFF);
-    }
-    stbi_image_free(data);
+    const auto read = ReadPng(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Width, 3);
+    EXPECT_EQ(read->Height, 2);
+    EXPECT_EQ(read->Pixels, pixels);
     std::remove(path.c_str());
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ReadPng.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,6 +90,32 @@ TEST_F(Replay, TheTraceStopsWhenTheProgramEnds) {
     EXPECT_NE(lines[3].find(R"("tick":3,)"), std::string::npos);
     EXPECT_NE(lines[3].find(R"("ended":true)"), std::string::npos);
     EXPECT_NE(lines[2].find(R"("ended":false)"), std::string::npos);
+}
+
+TEST_F(Replay, ShotsPaintTheClientImageAfterTheirTick) {
+    auto keys = Write("k", "2 down space\n");
+    ASSERT_EQ(Run("--seed 3 --keys " + keys + " --ticks 3 --shot 0:" + Path("title.png") +
+                  " --shot 2:" + Path("game.png")),
+              0)
+        << stderr_;
+    const auto title = ReadPng(Path("title.png"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->Width, 640);
+    EXPECT_EQ(title->Height, 480);
+    EXPECT_EQ(title->At(0, 0), 0x00000000u);
+    auto whiteInTitleBox = [](const Picture& image) {
+        int white = 0;
+        for (int y = 68; y < 200; ++y) {  // above the plane
+            for (int x = 124; x < 581; ++x) white += image.At(x, y) == 0x00FFFFFF;
+        }
+        return white;
+    };
+    // The labels are painted over the canvas: the white title text is there.
+    EXPECT_GT(whiteInTitleBox(*title), 3000);
+    // After tick 2 the game has started: the title labels are gone.
+    const auto game = ReadPng(Path("game.png"));
+    ASSERT_TRUE(game);
+    EXPECT_EQ(whiteInTitleBox(*game), 0);
 }
 
 TEST_F(Replay, MalformedScriptsAreRefusedByLine) {
