@@ -116,6 +116,11 @@ TEST_F(Replay, ShotsPaintTheClientImageAfterTheirTick) {
     const auto game = ReadPng(Path("game.png"));
     ASSERT_TRUE(game);
     EXPECT_EQ(whiteInTitleBox(*game), 0);
+
+    // A shot of a tick that never runs is an error, not a silent success.
+    EXPECT_EQ(Run("--seed 3 --ticks 3 --shot 4:" + Path("late.png")), 1);
+    EXPECT_NE(stderr_.find("ended at tick 3"), std::string::npos) << stderr_;
+    EXPECT_FALSE(fs::exists(Path("late.png")));
 }
 
 TEST_F(Replay, MalformedScriptsAreRefusedByLine) {

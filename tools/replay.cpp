@@ -135,6 +135,13 @@ public:
             MainForm::Tick();
             Record({tick, repaints_, MainForm::Ended, &before});
         }
+        for (const Shot& shot : options_.Shots) {
+            if (shot.Tick > lastTick_) {
+                std::cerr << "hekiraplane-replay: --shot " << shot.Tick << ":" << shot.Path
+                          << ": not taken, the run ended at tick " << lastTick_ << "\n";
+                shotsFailed_ = true;
+            }
+        }
         return shotsFailed_ ? 1 : 0;
     }
 
@@ -154,6 +161,7 @@ private:
     }
 
     void Record(const TickRecord& record) {
+        lastTick_ = record.Tick;
         if (trace_) {
             *trace_ << TraceLine(record) << "\n";
         }
@@ -173,6 +181,7 @@ private:
     std::ostream* trace_;
     std::unique_ptr<Painter> painter_;
     int repaints_ = 0;
+    int64_t lastTick_ = 0;
     bool shotsFailed_ = false;
 };
 
