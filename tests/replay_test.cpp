@@ -116,11 +116,20 @@ TEST_F(Replay, ShotsPaintTheClientImageAfterTheirTick) {
     const auto game = ReadPng(Path("game.png"));
     ASSERT_TRUE(game);
     EXPECT_EQ(whiteInTitleBox(*game), 0);
+}
 
-    // A shot of a tick that never runs is an error, not a silent success.
-    EXPECT_EQ(Run("--seed 3 --ticks 3 --shot 4:" + Path("late.png")), 1);
-    EXPECT_NE(stderr_.find("ended at tick 3"), std::string::npos) << stderr_;
-    EXPECT_FALSE(fs::exists(Path("late.png")));
+TEST_F(Replay, AShotOfATickThatNeverRunsFailsTheRun) {
+    // The program ends at tick 2 (Esc on the title), or the window closes before tick 3 runs.
+    for (const char* script : {"2 down esc\n", "3 close\n"}) {
+        SCOPED_TRACE(script);
+        auto keys = Write("k", script);
+        EXPECT_EQ(Run("--keys " + keys + " --ticks 5 --shot 1:" + Path("early.png") +
+                      " --shot 3:" + Path("late.png")),
+                  1);
+        EXPECT_NE(stderr_.find("--shot 3:"), std::string::npos) << stderr_;
+        EXPECT_TRUE(fs::exists(Path("early.png")));
+        EXPECT_FALSE(fs::exists(Path("late.png")));
+    }
 }
 
 TEST_F(Replay, MalformedScriptsAreRefusedByLine) {
@@ -167,7 +176,11 @@ TEST_F(Replay, BadArgumentsAreRefusedByName) {
         {"--shot 3:", "--shot"},
         {"--frobnicate 1", "--frobnicate"},
         {"--keys /nonexistent/keys", "--keys"},
+        {"--keys /", "--keys"},
         {"--trace /nonexistent/dir/t", "--trace"},
+        {"--trace /", "--trace"},
+        {"--ticks 3 --shot 4:x.png", "--shot 4:"},
+        {"--shot 1:/nonexistent/dir/x.png --ticks 1", "--shot 1:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -175,10 +188,14 @@ TEST_F(Replay, BadArgumentsAreRefusedByName) {
         EXPECT_NE(stderr_.find(c.named), std::string::npos) << stderr_;
         EXPECT_FALSE(fs::exists(Path("c")));
     }
-    // A course file that cannot be written leaves no trace file behind either.
+    // A course file that cannot be written leaves no trace file behind either,
+    // and a trace file that was there before keeps what it held.
     EXPECT_EQ(Run("--trace " + Path("t") + " --course /nonexistent/dir/c"), 2);
     EXPECT_NE(stderr_.find("--course"), std::string::npos) << stderr_;
     EXPECT_FALSE(fs::exists(Path("t")));
+    Write("kept", "an earlier trace\n");
+    EXPECT_EQ(Run("--trace " + Path("kept") + " --course /nonexistent/dir/c"), 2);
+    EXPECT_EQ(Read(Path("kept")), "an earlier trace\n");
 }
 
 }  // namespace

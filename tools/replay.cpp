@@ -1,7 +1,7 @@
 // hekiraplane-replay: runs the game headless from a key script and records
 // what happened, tick by tick.
 #include <charconv>
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -87,17 +87,52 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             return "unknown argument " + name;
         }
     }
+    for (const Shot& shot : options.Shots) {
+        if (shot.Tick > options.Ticks) {
+            return "--shot " + std::to_string(shot.Tick) + ":" + shot.Path +
+                   ": after the last tick (--ticks " + std::to_string(options.Ticks) + ")";
+        }
+    }
     return std::nullopt;
 }
 
 std::optional<std::string> ReadFile(const std::string& path, std::string& text) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    if (!file || std::filesystem::is_directory(path)) {
         return "--keys " + path + ": cannot read the file";
     }
     std::ostringstream contents;
     contents << file.rdbuf();
     text = contents.str();
+    return std::nullopt;
+}
+
+// Whether `path` can be written, found out without changing what it holds now.
+bool Writable(const std::string& path) {
+    std::error_code ignored;
+    const bool existed = std::filesystem::exists(path, ignored);
+    const bool writable = !std::filesystem::is_directory(path, ignored) &&
+                          std::ofstream(path, std::ios::binary | std::ios::app).good();
+    if (!existed) {
+        std::filesystem::remove(path, ignored);
+    }
+    return writable;
+}
+
+// The output files that cannot be written, as an error message.
+std::optional<std::string> CheckOutputs(const Options& options) {
+    if (!options.TracePath.empty() && options.TracePath != "-" && !Writable(options.TracePath)) {
+        return "--trace " + options.TracePath + ": cannot write the file";
+    }
+    if (!options.CoursePath.empty() && !Writable(options.CoursePath)) {
+        return "--course " + options.CoursePath + ": cannot write the file";
+    }
+    for (const Shot& shot : options.Shots) {
+        if (!Writable(shot.Path)) {
+            return "--shot " + std::to_string(shot.Tick) + ":" + shot.Path +
+                   ": cannot write the file";
+        }
+    }
     return std::nullopt;
 }
 
@@ -125,9 +160,11 @@ public:
                 closed = Deliver(events[next]);
             }
             if (closed) {
-                // The window closes between two events: this tick never runs.
-                repaints_ = 0;
-                Record({tick, 0, true, nullptr});
+                // The window closes between two events: this tick never runs,
+                // so there is no picture of it.
+                if (trace_) {
+                    *trace_ << TraceLine({tick, 0, true, nullptr}) << "\n";
+                }
                 break;
             }
             BubbleSnapshot before = TakeBubbles();
@@ -216,28 +253,21 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Files are opened only once everything else has been checked.
+    // Files are opened only once everything has been checked.
+    if (auto error = CheckOutputs(options)) {
+        return Fail(*error);
+    }
     std::ofstream traceFile;
     std::ostream* trace = nullptr;
     if (options.TracePath == "-") {
         trace = &std::cout;
     } else if (!options.TracePath.empty()) {
         traceFile.open(options.TracePath, std::ios::binary);
-        if (!traceFile) {
-            return Fail("--trace " + options.TracePath + ": cannot write the file");
-        }
         trace = &traceFile;
     }
     std::ofstream courseFile;
     if (!options.CoursePath.empty()) {
         courseFile.open(options.CoursePath, std::ios::binary);
-        if (!courseFile) {
-            if (traceFile.is_open()) {
-                traceFile.close();
-                std::remove(options.TracePath.c_str());
-            }
-            return Fail("--course " + options.CoursePath + ": cannot write the file");
-        }
     }
 
     Replay replay(options, trace, std::move(painter));
