@@ -5,28 +5,20 @@
 #include "scenes/SCENE_TITLE.h"
 #include "scenes/SCENE_TIWNTIWN.h"
 
-namespace {
-
-struct SceneProcedures {
-    void (*Init)();
-    void (*Term)();
-    void (*Update)();
-    void (*Draw)();
-};
-
-// Indexed by scene number.
-constexpr SceneProcedures SceneTable[] = {
+std::array<SceneProcedures, 4> SceneTable = {{
     {SCENE_TITLE::Init, SCENE_TITLE::Term, SCENE_TITLE::Update, SCENE_TITLE::Draw},
     {SCENE_STAGE::Init, SCENE_STAGE::Term, SCENE_STAGE::Update, SCENE_STAGE::Draw},
     {SCENE_TIWNTIWN::Init, SCENE_TIWNTIWN::Term, SCENE_TIWNTIWN::Update, SCENE_TIWNTIWN::Draw},
     {SCENE_HEKIRA::Init, SCENE_HEKIRA::Term, SCENE_HEKIRA::Update, SCENE_HEKIRA::Draw},
-};
+}};
+
+namespace {
 
 // The number widened to 32 bits and compared unsigned: every negative number
 // and every number above 3 selects nothing.
 const SceneProcedures* Find(int16_t scene) {
     auto index = static_cast<uint32_t>(static_cast<int32_t>(scene));
-    return index < std::size(SceneTable) ? &SceneTable[index] : nullptr;
+    return index < SceneTable.size() ? &SceneTable[index] : nullptr;
 }
 
 }  // namespace

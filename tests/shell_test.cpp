@@ -1,3 +1,4 @@
+#include <tuple>
 #include <vector>
 
 #include "Fresh.h"
@@ -163,6 +164,77 @@ TEST_F(KeyFlags, APressAndReleaseBetweenTwoTicksHasNoEffect) {
     Tick();
     EXPECT_EQ(Common::Scene, 0);
     EXPECT_FALSE(Ended);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LabelTable, TheWindowIsDesignedWithItsEightLabels) {
+    struct Expected {
+        const char* name;
+        LabelBox box;
+        LabelFont font;
+        COLORREF color;
+        Alignment align;
+        std::string caption;  // written as code points, whatever the source's encoding
+    };
+    const std::string hekira = "\uFF8D\uFF77\uFF97";  // half-width katakana
+    const Expected expected[] = {
+        {"lblTitleShade",
+         {128, 72, 467, 177},
+         {72, true, true},
+         0x00C0C0C0,
+         Alignment::Left,
+         hekira + "Plane"},
+        {"lblScore", {544, 8, 89, 33}, {18, false, false}, 0x00000000, Alignment::Right, "0"},
+        {"lblTitle",
+         {124, 68, 457, 153},
+         {72, true, true},
+         0x00FFFFFF,
+         Alignment::Left,
+         hekira + "Plane"},
+        {"lblCursorKey",
+         {216, 320, 313, 33},
+         {18, true, false},
+         0x00FFFFFF,
+         Alignment::Left,
+         "\u2191\u30AD\u30FC\u3000\uFF1A\u7D19\u98DB\u884C\u6A5F\u4E0A\u6607"},
+        {"lblJumpKey",
+         {216, 352, 313, 33},
+         {18, true, false},
+         0x00FFFFFF,
+         Alignment::Left,
+         "\u30B9\u30DA\u30FC\u30B9\uFF1A\u30B8\u30E3\u30F3\u30D7"},
+        {"lblPosition", {8, 8, 161, 33}, {18, false, false}, 0x00000000, Alignment::Right, "0"},
+        {"lblHekira",
+         {224, 192, 321, 89},
+         {36, true, false},
+         0x00000000,
+         Alignment::Left,
+         hekira + "\uFF3C(^o^)\uFF0F"},
+        {"lblCancel",
+         {216, 392, 313, 33},
+         {18, true, false},
+         0x00FFFFFF,
+         Alignment::Left,
+         "ESC\uFF1A\u3084\u3081\u308B"},
+    };
+    Common::ResetRun();
+    ASSERT_EQ(std::size(expected), static_cast<size_t>(LabelCount));
+    for (int i = 0; i < LabelCount; ++i) {
+        const Expected& e = expected[i];
+        const Label& l = Labels[i];
+        SCOPED_TRACE(e.name);
+        EXPECT_STREQ(l.Name, e.name);
+        EXPECT_EQ(std::tie(l.Box.Left, l.Box.Top, l.Box.Width, l.Box.Height),
+                  std::tie(e.box.Left, e.box.Top, e.box.Width, e.box.Height));
+        EXPECT_EQ(std::tie(l.Font.Points, l.Font.Bold, l.Font.Italic),
+                  std::tie(e.font.Points, e.font.Bold, e.font.Italic));
+        EXPECT_EQ(l.ForeColor, e.color);
+        EXPECT_EQ(l.Align, e.align);
+        EXPECT_EQ(l.Caption, e.caption);
+    }
 }
 
 }  // namespace
