@@ -1,5 +1,5 @@
-#include "app/Host.h"
+#include "app/Loop.h"
 
 int main() {
-    return RunGame();
+    return RunLoop({});
 }

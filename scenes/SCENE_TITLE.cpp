@@ -41,6 +41,8 @@ void Term() {
     MainForm::SetCaption(MainForm::lblScore, "0");
 }
 
+// Neither flag is cleared: Space still held when the title comes back starts
+// the next game at once.
 void Update() {
     if (Common::SpaceKey) {
         Common::ChangeScene(Number, SCENE_STAGE::Number);

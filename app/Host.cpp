@@ -1,7 +1,0 @@
-#include "app/Host.h"
-
-#include "app/Loop.h"
-
-int RunGame() {
-    return RunLoop({});
-}
