@@ -1,5 +1,8 @@
 #include "tools/Trace.h"
 
+#include <xxhash.h>
+
+#include <bit>
 #include <cstdio>
 
 #include "scenes/SCENE_STAGE.h"
@@ -87,14 +90,10 @@ BubbleSnapshot TakeBubbles() {
 }
 
 std::string CanvasHash() {
-    uint64_t hash = 0xcbf29ce484222325ULL;
-    const COLORREF* pixels = MainForm::canvas.Pixels();
-    for (int i = 0; i < CanvasWidth * CanvasHeight; ++i) {
-        for (int byte = 0; byte < 4; ++byte) {
-            hash ^= (pixels[i] >> (8 * byte)) & 0xFFu;
-            hash *= 0x100000001b3ULL;
-        }
-    }
+    // The pixels are little-endian 32-bit values in memory on every host we build for.
+    static_assert(std::endian::native == std::endian::little);
+    const uint64_t hash =
+        XXH3_64bits(MainForm::canvas.Pixels(), sizeof(COLORREF) * CanvasWidth * CanvasHeight);
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
     return hex;

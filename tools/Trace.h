@@ -21,5 +21,5 @@ struct TickRecord {
 std::string TraceLine(const TickRecord& record);
 std::string CourseJson();
 
-// FNV-1a 64 over the canvas pixels as little-endian 32-bit values.
+// XXH3-64 (seed 0) of the canvas pixels as little-endian 32-bit values.
 std::string CanvasHash();
