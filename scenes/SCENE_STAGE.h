@@ -16,6 +16,10 @@ struct Variables {
 const Variables& State();
 void Reset();
 
+// Whether the bubble centred at canvas point (x, y) touches the plane, or the rider.
+bool HitPlane(int16_t x, int16_t y);
+bool HitHekira(int16_t x, int16_t y);
+
 void Init();
 void Term();
 void Update();

@@ -19,6 +19,13 @@ inline int16_t PlaneX;      // canvas x of the plane's centre
 inline int16_t PlaneY;      // canvas y of the plane's centre
 inline int16_t JumpOffset;  // the rider's offset from its seat, 0 when seated
 
+constexpr int16_t SeatHeight = 20;  // the rider's seat above the plane's centre
+
+// Canvas y of the rider's centre: its seat, moved by the jump.
+inline int16_t RiderY() {
+    return static_cast<int16_t>(PlaneY - SeatHeight + JumpOffset);
+}
+
 // Leaves `from` (its Term), makes `to` current and enters it (its Init).
 // Numbers outside 0 to 3 run nothing; `from` is taken as given.
 void ChangeScene(int16_t from, int16_t to);

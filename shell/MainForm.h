@@ -61,6 +61,9 @@ void EndProgram();  // close the window; the host ends the program
 // Drawing methods, defined in render/: centre positions on the canvas.
 void DrawPlane(int16_t x, int16_t y, int16_t v);  // v: vertical speed, picks the attitude
 void DrawHekira(int16_t x, int16_t y);
+void DrawWalls();    // the ceiling and the floor at Distance, solid green beyond them
+void DrawBubbles();  // the alive bubbles whose centre is on the canvas
+void DrawBubble(int16_t x, int16_t y, COLORREF color);
 
 // The window as it is before the load step: design-time labels, blank canvas.
 void Reset();
