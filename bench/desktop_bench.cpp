@@ -1,0 +1,352 @@
+// What the game costs on a desktop, measured from outside as a player's
+// machine sees it, beside a bare SDL2 program (bare_window) that only shows a
+// window:
+//   - start to the first frame: from starting the program until its picture is
+//     on the X server's screen, found by reading the window's pixels;
+//   - CPU time per second at the idle title and in the stage (Space and Up
+//     held through xdotool), from the kernel's accounting of the process;
+//   - peak resident size (VmHWM) after the title and the stage.
+// Each figure is the median of several runs, with the spread of the runs.
+//
+// Run under an X server: bench_desktop_bench [GAME [BARE]]   (default: the
+// binaries built beside this one)
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dirent.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int Starts = 7;      // start-up pairs, game and bare program
+constexpr int Runs = 3;        // runs of the CPU and memory figures
+constexpr auto Settle = 1s;    // after the first frame, before measuring
+constexpr auto Measured = 4s;  // one CPU measurement
+constexpr auto Limit = 20s;    // for anything to happen before the run fails
+
+constexpr double StartGoal = 1.5;  // x the bare program
+constexpr double IdleGoal = 0.2;   // % of a core
+constexpr double StageGoal = 1.0;  // % of a core
+constexpr double MemoryGoal = 25;  // MB
+
+[[noreturn]] void Fail(const std::string& why) {
+    throw std::runtime_error(why);
+}
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Failed requests on a window that has just gone are answered by the checks
+// below, not by ending the benchmark.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// The first frame of both programs has white in the middle: the plane's
+// paper on the title, everything in the bare program.
+bool ShowsFirstFrame(Display* display, Window window) {
+    XImage* image = XGetImage(display, window, 288, 208, 64, 64, AllPlanes, ZPixmap);
+    if (!image) {
+        return false;
+    }
+    int white = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            white += (XGetPixel(image, x, y) & 0xFFFFFF) == 0xFFFFFF;
+        }
+    }
+    XDestroyImage(image);
+    return white >= 300;
+}
+
+// Whether the window shows the stage's light blue sky (0x00FFC0C0) anywhere.
+bool ShowsSky(Display* display, Window window) {
+    XImage* image = XGetImage(display, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+    if (!image) {
+        return false;
+    }
+    bool sky = false;
+    for (int y = 0; y < 480 && !sky; y += 4) {
+        for (int x = 0; x < 640 && !sky; x += 4) {
+            sky = (XGetPixel(image, x, y) & 0xFFFFFF) == 0xC0C0FF;
+        }
+    }
+    XDestroyImage(image);
+    return sky;
+}
+
+// The CPU time of all the process's threads, in nanoseconds.
+double CpuNs(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir) {
+        Fail("cannot read " + tasks);
+    }
+    double sum = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+        double ns = 0;
+        if (stat >> ns) {
+            sum += ns;
+        }
+    }
+    closedir(dir);
+    return sum;
+}
+
+// The process's peak resident size so far, in MB.
+double PeakMb(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/status";
+    std::ifstream status(path);
+    std::string word;
+    while (status >> word) {
+        if (word == "VmHWM:") {
+            double kb = 0;
+            status >> kb;
+            return kb / 1024;
+        }
+    }
+    Fail("no VmHWM in " + path);
+}
+
+// A started process, killed if it is still running when this goes.
+struct Child {
+    pid_t Pid = 0;
+    ~Child() {
+        if (Pid > 0) {
+            kill(Pid, SIGKILL);
+            waitpid(Pid, nullptr, 0);
+        }
+    }
+};
+
+class Program {
+public:
+    // Starts the program and waits until its first frame is on the screen.
+    Program(Display* display, const std::string& path) : display_(display) {
+        const Window root = DefaultRootWindow(display);
+        XSelectInput(display, root, SubstructureNotifyMask);
+        XSync(display, True);
+        const auto start = Clock::now();
+        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        if (posix_spawn(&child_.Pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) {
+            Fail("cannot start " + path);
+        }
+        while (!window_ || !ShowsFirstFrame(display, window_)) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                XWindowAttributes attributes;
+                if (event.type == MapNotify && !window_ &&
+                    XGetWindowAttributes(display, event.xmap.window, &attributes) &&
+                    attributes.width == 640 && attributes.height == 480) {
+                    window_ = event.xmap.window;
+                }
+            }
+            if (Ended()) {
+                Fail(path + " ended before its first frame");
+            }
+            if (Clock::now() - start > Limit) {
+                Fail(path + " showed no frame");
+            }
+            std::this_thread::sleep_for(100us);
+        }
+        firstFrame_ = Clock::now() - start;
+        XSelectInput(display, root, NoEventMask);
+    }
+
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t Pid() const { return child_.Pid; }
+    Window Id() const { return window_; }
+    double FirstFrameMs() const { return Ms(firstFrame_); }
+
+    // % of a core over the next `span`.
+    double CpuPercent(Clock::duration span) const {
+        const double before = CpuNs(child_.Pid);
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(span);
+        const double used = CpuNs(child_.Pid) - before;
+        return 100 * used / std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    }
+
+    // What the close box does; the program must then end with status 0.
+    void Close() {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window_;
+        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+        XSendEvent(display_, window_, False, NoEventMask, &event);
+        XFlush(display_);
+        const auto start = Clock::now();
+        while (!Ended()) {
+            if (Clock::now() - start > Limit) {
+                Fail("a program did not end when its window was closed");
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        if (!WIFEXITED(status_) || WEXITSTATUS(status_) != 0) {
+            Fail("a program ended with status " + std::to_string(status_) + " on closing");
+        }
+    }
+
+private:
+    bool Ended() {
+        if (child_.Pid > 0 && waitpid(child_.Pid, &status_, WNOHANG) == child_.Pid) {
+            child_.Pid = 0;
+        }
+        return child_.Pid == 0;
+    }
+
+    Display* display_;
+    Child child_;
+    int status_ = 0;
+    Window window_ = 0;
+    Clock::duration firstFrame_{};
+};
+
+void Xdotool(const std::string& args) {
+    const std::string command = "xdotool " + args;
+    if (std::system(command.c_str()) != 0) {
+        Fail("failed: " + command);
+    }
+}
+
+struct Summary {
+    double Median, Low, High;
+};
+
+Summary Summarise(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.front(), values.back()};
+}
+
+std::string Spread(const Summary& s, int count, const char* format) {
+    char text[128];
+    const std::string f = std::string("(median of %d; ") + format + "-" + format + ")";
+    std::snprintf(text, sizeof text, f.c_str(), count, s.Low, s.High);
+    return text;
+}
+
+const char* Verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
+
+std::string Beside(const char* self, const char* name) {
+    const std::string here(self);
+    const size_t slash = here.rfind('/');
+    return (slash == std::string::npos ? std::string() : here.substr(0, slash + 1)) + name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string game = argc > 1 ? argv[1] : Beside(argv[0], "hekiraplane");
+    const std::string bare = argc > 2 ? argv[2] : Beside(argv[0], "bare_window");
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "desktop bench: needs an X display (run it under Xvfb)\n");
+        return 1;
+    }
+    XSetErrorHandler(IgnoreXError);
+    try {
+        // One start of each, not counted, so that every counted start finds
+        // its files in the page cache.
+        Program(display, game).Close();
+        Program(display, bare).Close();
+
+        std::vector<double> gameStart, bareStart, ratios;
+        for (int i = 0; i < Starts; ++i) {
+            Program g(display, game);
+            g.Close();
+            Program b(display, bare);
+            b.Close();
+            gameStart.push_back(g.FirstFrameMs());
+            bareStart.push_back(b.FirstFrameMs());
+            ratios.push_back(g.FirstFrameMs() / b.FirstFrameMs());
+        }
+
+        std::vector<double> idle, stage, peak, bareIdle, barePeak;
+        for (int i = 0; i < Runs; ++i) {
+            Program b(display, bare);
+            std::this_thread::sleep_for(Settle);
+            bareIdle.push_back(b.CpuPercent(Measured));
+            barePeak.push_back(PeakMb(b.Pid()));
+            b.Close();
+
+            Program g(display, game);
+            std::this_thread::sleep_for(Settle);
+            idle.push_back(g.CpuPercent(Measured));
+            const std::string id = std::to_string(g.Id());
+            Xdotool("windowfocus --sync " + id + " keydown space keydown Up");
+            std::this_thread::sleep_for(Settle / 2);
+            stage.push_back(g.CpuPercent(Measured));
+            const bool flew = ShowsSky(display, g.Id());
+            Xdotool("keyup Up keyup space");
+            if (!flew) {
+                Fail("the game did not leave the title: the keys did not reach it");
+            }
+            peak.push_back(PeakMb(g.Pid()));
+            g.Close();
+        }
+
+        const Summary ratio = Summarise(ratios);
+        const Summary idleCpu = Summarise(idle);
+        const Summary stageCpu = Summarise(stage);
+        const Summary peakMb = Summarise(peak);
+        std::printf("desktop: the game (%s) beside a bare SDL2 window\n", game.c_str());
+        std::printf(
+            "  start to first frame  %.2f x the bare program %s  (game %.1f ms, bare %.1f ms)\n"
+            "                        goal: at most %.1f x  %s\n",
+            ratio.Median, Spread(ratio, Starts, "%.2f").c_str(), Summarise(gameStart).Median,
+            Summarise(bareStart).Median, StartGoal, Verdict(ratio.Median <= StartGoal));
+        std::printf(
+            "  CPU at the idle title %.3f %% of a core %s  (bare program %.3f %%)\n"
+            "                        goal: under %.1f %%  %s\n",
+            idleCpu.Median, Spread(idleCpu, Runs, "%.3f").c_str(), Summarise(bareIdle).Median,
+            IdleGoal, Verdict(idleCpu.Median < IdleGoal));
+        std::printf(
+            "  CPU in the stage      %.3f %% of a core %s\n"
+            "                        goal: under %.1f %%  %s\n",
+            stageCpu.Median, Spread(stageCpu, Runs, "%.3f").c_str(), StageGoal,
+            Verdict(stageCpu.Median < StageGoal));
+        std::printf(
+            "  peak resident size    %.1f MB %s  (bare program %.1f MB)\n"
+            "                        goal: under %.0f MB  %s\n",
+            peakMb.Median, Spread(peakMb, Runs, "%.1f").c_str(), Summarise(barePeak).Median,
+            MemoryGoal, Verdict(peakMb.Median < MemoryGoal));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "desktop bench: %s\n", e.what());
+        XCloseDisplay(display);
+        return 1;
+    }
+    XCloseDisplay(display);
+    return 0;
+}
