@@ -2,8 +2,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/canvas.h"
 
-// Returns false when the file cannot be written.
+// The PNG file's bytes; empty when the image has no pixels or is too large.
+std::vector<unsigned char> EncodePng(const COLORREF* pixels, int width, int height);
+
+// Returns false when the file cannot be written whole.
 bool WritePng(const std::string& path, const COLORREF* pixels, int width, int height);

@@ -2,7 +2,10 @@
 
 #include <bit>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <stdexcept>
+#include <string>
 
 namespace Random {
 
@@ -38,8 +41,12 @@ size_t scriptPosition = 0;
 }  // namespace
 
 void Randomize(float secondsSinceMidnight) {
-    generator.Seed(fixedSeed ? *fixedSeed : std::bit_cast<uint32_t>(secondsSinceMidnight));
+    generator.Seed(fixedSeed ? *fixedSeed : SeedOf(secondsSinceMidnight));
     scriptPosition = 0;
+}
+
+uint32_t SeedOf(float secondsSinceMidnight) {
+    return std::bit_cast<uint32_t>(secondsSinceMidnight);
 }
 
 float Rnd() {
@@ -67,6 +74,14 @@ void FixSeed(std::optional<uint32_t> seed) {
 }
 
 void Script(std::vector<float> values) {
+    for (float value : values) {
+        if (!(value >= 0.0f && value < 1.0f)) {  // NaN fails too
+            char shown[32];
+            std::snprintf(shown, sizeof shown, "%.9g", value);
+            throw std::invalid_argument(std::string("Random::Script: ") + shown +
+                                        " lies outside [0, 1)");
+        }
+    }
     script = std::move(values);
     scriptPosition = 0;
 }

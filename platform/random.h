@@ -11,6 +11,9 @@ namespace Random {
 // fixed seed or a script has been set.
 void Randomize(float secondsSinceMidnight);
 
+// The seed that Randomize makes of a time of day: FixSeed with it replays that run.
+uint32_t SeedOf(float secondsSinceMidnight);
+
 // The next value, uniform in [0, 1) and never 1.0.
 float Rnd();
 
@@ -21,6 +24,8 @@ float SecondsSinceMidnight();
 void FixSeed(std::optional<uint32_t> seed);
 
 // For tests: Rnd returns these values in turn (then starts over), whatever the seed.
+// Throws std::invalid_argument, keeping the script it had, when a value lies
+// outside [0, 1): the course indexes tables with such values.
 void Script(std::vector<float> values);
 
 }  // namespace Random

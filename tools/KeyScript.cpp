@@ -1,72 +1,168 @@
 #include "tools/KeyScript.h"
 
-#include <charconv>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "tools/Words.h"
 
 namespace {
 
-bool ParseNumber(const std::string& word, int64_t& value) {
-    const char* end = word.data() + word.size();
-    auto [ptr, ec] = std::from_chars(word.data(), end, value);
-    return ec == std::errc() && ptr == end;
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view Blanks = " \t\r\v\f";
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    for (size_t at = line.find_first_not_of(Blanks); at != std::string_view::npos;
+         at = line.find_first_not_of(Blanks, at)) {
+        const size_t end = std::min(line.find_first_of(Blanks, at), line.size());
+        words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return words;
 }
 
-bool ParseKey(const std::string& word, int16_t& code) {
+std::optional<std::string> ParseKey(std::string_view word, int16_t& code) {
     if (word == "up") {
         code = 38;
     } else if (word == "space") {
         code = 32;
     } else if (word == "esc") {
         code = 27;
-    } else {
-        int64_t value = 0;
-        if (!ParseNumber(word, value) || value < 0 || value > 255) {
-            return false;
-        }
-        code = static_cast<int16_t>(value);
+    } else if (ParseNumber<int16_t>(word, 0, 255, code)) {
+        return "unknown key " + Quoted(word) + " (up, space, esc or a key code 0-255)";
     }
-    return true;
+    return std::nullopt;
+}
+
+// The replay arguments of a first line "# replay: ...": only --seed is the
+// tool's to read; the scenario runner passes the others itself.
+std::optional<std::string> ParseReplayLine(std::string_view line, KeyScript& script) {
+    constexpr std::string_view Mark = "# replay:";
+    if (!line.starts_with(Mark)) {
+        return std::nullopt;
+    }
+    const auto words = Words(line.substr(Mark.size()));
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i] != "--seed") {
+            continue;
+        }
+        if (i + 1 == words.size()) {
+            return "--seed: missing value";
+        }
+        uint32_t seed = 0;
+        if (auto problem = ParseNumber<uint32_t>(words[i + 1], 0, UINT32_MAX, seed)) {
+            return "--seed " + Quoted(words[i + 1]) + ": " + *problem;
+        }
+        script.Seed = seed;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ParseEvent(const std::vector<std::string_view>& w, int64_t lastTick,
+                                      KeyEvent& event) {
+    if (auto problem = ParseNumber<int64_t>(w[0], 1, INT64_MAX, event.Tick)) {
+        return "tick " + Quoted(w[0]) + ": " + *problem;
+    }
+    if (event.Tick < lastTick) {
+        return "tick " + std::string(w[0]) + " comes before the tick of the line above (" +
+               std::to_string(lastTick) + ")";
+    }
+    if (w.size() == 2 && w[1] == "close") {
+        event.What = KeyEvent::Close;
+        return std::nullopt;
+    }
+    if (w.size() == 3 && (w[1] == "down" || w[1] == "up")) {
+        event.What = w[1] == "down" ? KeyEvent::Down : KeyEvent::Up;
+        return ParseKey(w[2], event.KeyCode);
+    }
+    return "expected 'T down KEY', 'T up KEY' or 'T close'";
 }
 
 }  // namespace
 
-bool ParseKeyScript(const std::string& text, std::vector<KeyEvent>& events, std::string& error) {
-    std::istringstream input(text);
-    std::string line;
-    int64_t lastTick = 1;
-    for (int number = 1; std::getline(input, line); ++number) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string word; words >> word;) {
-            w.push_back(word);
+bool ReadKeyScript(const std::string& path, std::string& text, std::string& error) {
+    const bool standardInput = path == "-";
+    const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    auto fail = [&](const std::string& why) {
+        error = why;
+        if (fd >= 0 && !standardInput) {
+            ::close(fd);
         }
-        if (w.empty()) {
+        return false;
+    };
+    if (fd < 0) {
+        return fail(std::string("cannot read the file: ") + std::strerror(errno));
+    }
+    const std::string tooLarge =
+        "larger than " + std::to_string(KeyScriptLimit >> 20) + " MB: not a key script";
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<uint64_t>(status.st_size) > KeyScriptLimit) {
+        return fail(tooLarge);
+    }
+    // Read in pieces, so that a pipe that never ends is refused at the limit too.
+    text.clear();
+    char piece[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, piece, sizeof piece);
+        if (got < 0 && errno == EINTR) {
             continue;
         }
-        auto fail = [&](const std::string& why) {
-            error = "line " + std::to_string(number) + ": " + why;
-            return false;
-        };
-        KeyEvent event{};
-        if (!ParseNumber(w[0], event.Tick) || event.Tick < 1) {
-            return fail("expected a tick number of 1 or more, got '" + w[0] + "'");
+        if (got < 0) {
+            return fail(std::string("cannot read the file: ") + std::strerror(errno));
         }
-        if (event.Tick < lastTick) {
-            return fail("tick " + w[0] + " comes before the tick of the line above");
+        if (got == 0) {
+            break;
         }
-        if (w.size() == 2 && w[1] == "close") {
-            event.What = KeyEvent::Close;
-        } else if (w.size() == 3 && (w[1] == "down" || w[1] == "up")) {
-            event.What = w[1] == "down" ? KeyEvent::Down : KeyEvent::Up;
-            if (!ParseKey(w[2], event.KeyCode)) {
-                return fail("unknown key '" + w[2] + "' (up, space, esc or a key code 0-255)");
+        if (text.size() + static_cast<size_t>(got) > KeyScriptLimit) {
+            return fail(tooLarge);
+        }
+        text.append(piece, static_cast<size_t>(got));
+    }
+    if (!standardInput) {
+        ::close(fd);
+    }
+    return true;
+}
+
+bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error) {
+    if (text.starts_with(ByteOrderMark)) {
+        text.remove_prefix(ByteOrderMark.size());
+    }
+    int64_t lastTick = 1;
+    int64_t number = 1;
+    auto fail = [&](const std::string& why) {
+        error = "line " + std::to_string(number) + ": " + why;
+        return false;
+    };
+    for (size_t start = 0; start < text.size(); ++number) {
+        const size_t newline = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, newline - start);
+        start = newline + 1;
+        if (line.find('\0') != std::string_view::npos) {
+            return fail("a NUL byte: this is not a text file");
+        }
+        if (number == 1) {
+            if (auto problem = ParseReplayLine(line, script)) {
+                return fail(*problem);
             }
-        } else {
-            return fail("expected 'T down KEY', 'T up KEY' or 'T close'");
+        }
+        const auto words = Words(line.substr(0, line.find('#')));
+        if (words.empty()) {
+            continue;
+        }
+        KeyEvent event{};
+        event.Line = number;
+        if (auto problem = ParseEvent(words, lastTick, event)) {
+            return fail(*problem);
         }
         lastTick = event.Tick;
-        events.push_back(event);
+        script.Events.push_back(event);
     }
     return true;
 }

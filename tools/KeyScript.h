@@ -1,8 +1,11 @@
 // Key scripts for the headless host: "T down KEY", "T up KEY", "T close".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct KeyEvent {
@@ -10,8 +13,22 @@ struct KeyEvent {
     int64_t Tick;  // handled after tick Tick-1 and before tick Tick
     Kind What;
     int16_t KeyCode;  // Windows virtual-key code; unused for Close
+    int64_t Line;     // of the script, for messages
 };
 
+struct KeyScript {
+    std::vector<KeyEvent> Events;
+    // The seed of a first line "# replay: --seed N ...", the game the script was written for.
+    std::optional<uint32_t> Seed;
+};
+
+// Far above any script written by hand or by a test; refused before it is read.
+constexpr size_t KeyScriptLimit = 16 << 20;
+
+// Reads a script file, or standard input for "-". On failure returns false and
+// says why in `error`.
+bool ReadKeyScript(const std::string& path, std::string& text, std::string& error);
+
 // Parses a whole script. On a malformed line returns false and names the line
-// in `error`.
-bool ParseKeyScript(const std::string& text, std::vector<KeyEvent>& events, std::string& error);
+// in `error`, quoting at most a short, printable part of the word at fault.
+bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error);

@@ -1,12 +1,8 @@
 // hekiraplane-replay: runs the game headless from a key script and records
 // what happened, tick by tick.
-#include <charconv>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
+#include <cstdio>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,121 +12,49 @@
 #include "shell/Common.h"
 #include "shell/MainForm.h"
 #include "tools/KeyScript.h"
+#include "tools/Options.h"
+#include "tools/OutputFile.h"
 #include "tools/Trace.h"
+#include "tools/Words.h"
 
 namespace {
 
-constexpr const char* Usage =
-    "usage: hekiraplane-replay [--seed N] [--keys FILE] [--ticks N] [--trace FILE|-]\n"
-    "                          [--course FILE] [--shot T:FILE.png]...\n";
-
-struct Shot {
-    int64_t Tick;
-    std::string Path;
-};
-
-struct Options {
-    std::optional<uint32_t> Seed;
-    std::string KeysPath;
-    int64_t Ticks = 0;
-    std::string TracePath;
-    std::string CoursePath;
-    std::vector<Shot> Shots;
-};
-
-template <typename Number>
-bool ParseWhole(const std::string& text, Number& value) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end && !text.empty();
+void Say(const std::string& message) {
+    std::fprintf(stderr, "hekiraplane-replay: %s\n", message.c_str());
 }
 
 int Fail(const std::string& message) {
-    std::cerr << "hekiraplane-replay: " << message << "\n";
+    Say(message);
     return 2;
 }
 
-// Returns an error message, or nothing when the arguments are good.
-std::optional<std::string> ParseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        std::string name = argv[i];
-        if (i + 1 >= argc) {
-            return name + ": missing value";
-        }
-        std::string value = argv[++i];
-        if (name == "--seed") {
-            uint32_t seed = 0;
-            if (!ParseWhole(value, seed)) {
-                return "--seed " + value + ": expected an unsigned 32-bit number";
-            }
-            options.Seed = seed;
-        } else if (name == "--keys") {
-            options.KeysPath = value;
-        } else if (name == "--ticks") {
-            if (!ParseWhole(value, options.Ticks) || options.Ticks < 0) {
-                return "--ticks " + value + ": expected a number of 0 or more";
-            }
-        } else if (name == "--trace") {
-            options.TracePath = value;
-        } else if (name == "--course") {
-            options.CoursePath = value;
-        } else if (name == "--shot") {
-            auto colon = value.find(':');
-            Shot shot{};
-            if (colon == std::string::npos || !ParseWhole(value.substr(0, colon), shot.Tick) ||
-                shot.Tick < 0 || colon + 1 == value.size()) {
-                return "--shot " + value + ": expected T:FILE.png";
-            }
-            shot.Path = value.substr(colon + 1);
-            options.Shots.push_back(shot);
-        } else {
-            return "unknown argument " + name;
-        }
+// The outputs, opened (and so checked) before the run; each is committed as
+// soon as it is complete.
+struct Outputs {
+    std::optional<OutputFile> Trace;
+    std::optional<OutputFile> Course;
+    std::vector<std::optional<OutputFile>> Shots;  // by the order of options.Shots
+};
+
+std::optional<std::string> Open(const Options& options, Outputs& outputs) {
+    std::string error;
+    auto open = [&](std::optional<OutputFile>& output, const std::string& name,
+                    const std::string& path) {
+        output = OutputFile::Open(Printable(name), path, error);
+        return output.has_value();
+    };
+    if (!options.TracePath.empty() &&
+        !open(outputs.Trace, "--trace " + options.TracePath, options.TracePath)) {
+        return error;
+    }
+    if (!options.CoursePath.empty() &&
+        !open(outputs.Course, "--course " + options.CoursePath, options.CoursePath)) {
+        return error;
     }
     for (const Shot& shot : options.Shots) {
-        if (shot.Tick > options.Ticks) {
-            return "--shot " + std::to_string(shot.Tick) + ":" + shot.Path +
-                   ": after the last tick (--ticks " + std::to_string(options.Ticks) + ")";
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> ReadFile(const std::string& path, std::string& text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file || std::filesystem::is_directory(path)) {
-        return "--keys " + path + ": cannot read the file";
-    }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    text = contents.str();
-    return std::nullopt;
-}
-
-// Whether `path` can be written, found out without changing what it holds now.
-bool Writable(const std::string& path) {
-    std::error_code ignored;
-    const bool existed = std::filesystem::exists(path, ignored);
-    const bool writable = !std::filesystem::is_directory(path, ignored) &&
-                          std::ofstream(path, std::ios::binary | std::ios::app).good();
-    if (!existed) {
-        std::filesystem::remove(path, ignored);
-    }
-    return writable;
-}
-
-// The output files that cannot be written, as an error message.
-std::optional<std::string> CheckOutputs(const Options& options) {
-    if (!options.TracePath.empty() && options.TracePath != "-" && !Writable(options.TracePath)) {
-        return "--trace " + options.TracePath + ": cannot write the file";
-    }
-    if (!options.CoursePath.empty() && !Writable(options.CoursePath)) {
-        return "--course " + options.CoursePath + ": cannot write the file";
-    }
-    for (const Shot& shot : options.Shots) {
-        if (!Writable(shot.Path)) {
-            return "--shot " + std::to_string(shot.Tick) + ":" + shot.Path +
-                   ": cannot write the file";
+        if (!open(outputs.Shots.emplace_back(),
+                  "--shot " + std::to_string(shot.Tick) + ":" + shot.Path, shot.Path)) {
+            return error;
         }
     }
     return std::nullopt;
@@ -138,19 +62,22 @@ std::optional<std::string> CheckOutputs(const Options& options) {
 
 class Replay {
 public:
-    Replay(const Options& options, std::ostream* trace, std::unique_ptr<Painter> painter)
-        : options_(options), trace_(trace), painter_(std::move(painter)) {}
+    Replay(const Options& options, Outputs& outputs, std::unique_ptr<Painter> painter)
+        : options_(options), outputs_(outputs), painter_(std::move(painter)) {}
 
-    // Returns the exit status.
-    int Run(const std::vector<KeyEvent>& events, std::ostream* course) {
-        Common::ResetRun();
-        Random::FixSeed(options_.Seed);
+    // Returns the exit status. An output that fails ends the run.
+    int Run(const std::vector<KeyEvent>& events) {
         MainForm::RepaintHandler = [this] { ++repaints_; };
 
         MainForm::Load();
-        Record({0, repaints_, MainForm::Ended, nullptr});
-        if (course) {
-            *course << CourseJson();
+        if (!Record({0, repaints_, MainForm::Ended, nullptr})) {
+            return 1;
+        }
+        if (outputs_.Course) {
+            outputs_.Course->Write(CourseJson());  // a failed write is told by Commit
+            if (!Commit(outputs_.Course)) {
+                return 1;
+            }
         }
 
         size_t next = 0;
@@ -162,25 +89,33 @@ public:
             if (closed) {
                 // The window closes between two events: this tick never runs,
                 // so there is no picture of it.
-                if (trace_) {
-                    *trace_ << TraceLine({tick, 0, true, nullptr}) << "\n";
+                if (!WriteTrace(TraceLine({tick, 0, true, nullptr}))) {
+                    return 1;
                 }
                 break;
             }
             BubbleSnapshot before = TakeBubbles();
             repaints_ = 0;
             MainForm::Tick();
-            Record({tick, repaints_, MainForm::Ended, &before});
-        }
-        for (const Shot& shot : options_.Shots) {
-            if (shot.Tick > lastTick_) {
-                std::cerr << "hekiraplane-replay: --shot " << shot.Tick << ":" << shot.Path
-                          << ": not taken, the run ended at tick " << lastTick_ << "\n";
-                shotsFailed_ = true;
+            if (!Record({tick, repaints_, MainForm::Ended, &before})) {
+                return 1;
             }
         }
-        return shotsFailed_ ? 1 : 0;
+        if (outputs_.Trace && !Commit(outputs_.Trace)) {
+            return 1;
+        }
+        int status = 0;
+        for (const Shot& shot : options_.Shots) {
+            if (shot.Tick > lastTick_) {
+                Say("--shot " + std::to_string(shot.Tick) + ":" + Printable(shot.Path) +
+                    ": not taken, the run ended at tick " + std::to_string(lastTick_));
+                status = 1;
+            }
+        }
+        return status;
     }
+
+    bool OutputFailed() const { return outputFailed_; }
 
 private:
     static bool Deliver(const KeyEvent& event) {
@@ -197,49 +132,107 @@ private:
         return false;
     }
 
-    void Record(const TickRecord& record) {
-        lastTick_ = record.Tick;
-        if (trace_) {
-            *trace_ << TraceLine(record) << "\n";
+    bool Commit(std::optional<OutputFile>& output) {
+        std::string error;
+        const bool done = output->Commit(error);
+        output.reset();
+        if (!done) {
+            Say(error);
+            outputFailed_ = true;
         }
-        for (const Shot& shot : options_.Shots) {
-            if (shot.Tick == record.Tick) {
-                const ClientImage& image = painter_->Paint(MainForm::canvas, MainForm::Labels);
-                if (!WritePng(shot.Path, image.data(), CanvasWidth, CanvasHeight)) {
-                    std::cerr << "hekiraplane-replay: --shot " << shot.Path
-                              << ": cannot write the file\n";
-                    shotsFailed_ = true;
-                }
+        return done;
+    }
+
+    bool WriteTrace(const std::string& line) {
+        if (!outputs_.Trace || outputs_.Trace->Write(line + "\n")) {
+            return true;
+        }
+        Commit(outputs_.Trace);  // which says why
+        return false;
+    }
+
+    // The tick's trace line and shots; false when an output failed.
+    bool Record(const TickRecord& record) {
+        lastTick_ = record.Tick;
+        if (!WriteTrace(TraceLine(record))) {
+            return false;
+        }
+        for (size_t i = 0; i < options_.Shots.size(); ++i) {
+            if (options_.Shots[i].Tick != record.Tick) {
+                continue;
+            }
+            const ClientImage& image = painter_->Paint(MainForm::canvas, MainForm::Labels);
+            const std::vector<unsigned char> png =
+                EncodePng(image.data(), CanvasWidth, CanvasHeight);
+            const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
+            outputs_.Shots[i]->Write(bytes);  // a failed write is told by Commit
+            if (!Commit(outputs_.Shots[i])) {
+                return false;
             }
         }
+        return true;
     }
 
     const Options& options_;
-    std::ostream* trace_;
+    Outputs& outputs_;
     std::unique_ptr<Painter> painter_;
     int repaints_ = 0;
     int64_t lastTick_ = 0;
-    bool shotsFailed_ = false;
+    bool outputFailed_ = false;
 };
+
+// Events the run never reaches are worth a word: the script meant them.
+void WarnOfLateEvents(const Options& options, const std::vector<KeyEvent>& events) {
+    size_t late = 0;
+    while (late < events.size() && events[events.size() - 1 - late].Tick > options.Ticks) {
+        ++late;
+    }
+    if (late > 0) {
+        const KeyEvent& first = events[events.size() - late];
+        const std::string from = " line " + std::to_string(first.Line);
+        const std::string last = " the last tick (--ticks " + std::to_string(options.Ticks) + ")";
+        Say("warning: --keys " + Printable(options.KeysPath) + ": " +
+            (late == 1 ? "the event of" + from + " comes after" + last + " and is not replayed"
+                       : "the " + std::to_string(late) + " events from" + from + " on come after" +
+                             last + " and are not replayed"));
+    }
+}
+
+int PrintHelp() {
+    if (std::fputs(Usage, stdout) < 0 || std::fflush(stdout) != 0) {
+        Say("--help: cannot write standard output");
+        return 1;
+    }
+    return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 1) {
+        std::fputs(Usage, stderr);  // nothing was asked for
+        return 2;
+    }
     Options options;
     if (auto error = ParseOptions(argc, argv, options)) {
-        std::cerr << Usage;
+        return Fail(*error);
+    }
+    if (options.Help) {
+        return PrintHelp();
+    }
+    if (auto error = CheckSameFiles(options)) {
         return Fail(*error);
     }
 
-    std::vector<KeyEvent> events;
+    KeyScript script;
     if (!options.KeysPath.empty()) {
-        std::string script;
-        if (auto error = ReadFile(options.KeysPath, script)) {
-            return Fail(*error);
+        std::string text, error;
+        const std::string name = "--keys " + Printable(options.KeysPath);
+        if (!ReadKeyScript(options.KeysPath, text, error)) {
+            return Fail(name + ": " + error);
         }
-        std::string error;
-        if (!ParseKeyScript(script, events, error)) {
-            return Fail("--keys " + options.KeysPath + " " + error);
+        if (!ParseKeyScript(text, script, error)) {
+            return Fail(name + " " + error);
         }
     }
 
@@ -248,28 +241,29 @@ int main(int argc, char** argv) {
         std::string error;
         painter = Painter::Open(error);
         if (!painter) {
-            std::cerr << "hekiraplane-replay: " << error << "\n";
+            Say(error);
             return 1;
         }
     }
 
     // Files are opened only once everything has been checked.
-    if (auto error = CheckOutputs(options)) {
+    Outputs outputs;
+    if (auto error = Open(options, outputs)) {
         return Fail(*error);
     }
-    std::ofstream traceFile;
-    std::ostream* trace = nullptr;
-    if (options.TracePath == "-") {
-        trace = &std::cout;
-    } else if (!options.TracePath.empty()) {
-        traceFile.open(options.TracePath, std::ios::binary);
-        trace = &traceFile;
-    }
-    std::ofstream courseFile;
-    if (!options.CoursePath.empty()) {
-        courseFile.open(options.CoursePath, std::ios::binary);
-    }
 
-    Replay replay(options, trace, std::move(painter));
-    return replay.Run(events, courseFile.is_open() ? &courseFile : nullptr);
+    // The command line wins over the script's own seed.
+    const std::optional<uint32_t> given = options.Seed ? options.Seed : script.Seed;
+    const uint32_t seed = given ? *given : Random::SeedOf(Random::SecondsSinceMidnight());
+    WarnOfLateEvents(options, script.Events);
+
+    Common::ResetRun();
+    Random::FixSeed(seed);
+    Replay replay(options, outputs, std::move(painter));
+    const int status = replay.Run(script.Events);
+    if (!given && !replay.OutputFailed()) {
+        // Told once the run has been kept, so that it can be replayed.
+        Say("seed " + std::to_string(seed) + " (replay with --seed " + std::to_string(seed) + ")");
+    }
+    return status;
 }
