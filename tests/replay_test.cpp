@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,12 +43,34 @@ protected:
         return text.str();
     }
 
-    // Runs the replay tool; returns its exit status and keeps its stderr.
-    int Run(const std::string& args) {
-        std::string command = std::string(HEKIRA_REPLAY) + " " + args + " 2>" + Path("stderr");
+    // Runs the replay tool through the shell; returns its exit status and keeps
+    // its stdout and stderr. `redirect` comes last, so it can send stdout
+    // elsewhere; `before` runs in the same shell first.
+    int Run(const std::string& args, const std::string& redirect = "",
+            const std::string& before = "") {
+        std::string command = before + " exec " + HEKIRA_REPLAY + " " + args + " >" +
+                              Path("stdout") + " 2>" + Path("stderr") + " " + redirect;
         int status = std::system(command.c_str());
+        stdout_ = Read(Path("stdout"));
         stderr_ = Read(Path("stderr"));
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // What a refusal or a failure must look like: exactly one line on stderr.
+    bool OneLine() const {
+        return std::count(stderr_.begin(), stderr_.end(), '\n') == 1 && stderr_.back() == '\n';
+    }
+
+    // The files of the test's folder, so that a failed run can be seen to leave none.
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "stdout" && name != "stderr")
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     static std::vector<std::string> Lines(const std::string& text) {
@@ -54,6 +81,7 @@ protected:
     }
 
     fs::path dir_;
+    std::string stdout_;
     std::string stderr_;
 };
 
@@ -156,8 +184,72 @@ TEST_F(Replay, MalformedScriptsAreRefusedByLine) {
         fs::remove(Path("t"));
         EXPECT_EQ(Run("--keys " + keys + " --ticks 3 --trace " + Path("t")), 2);
         EXPECT_NE(stderr_.find(c.line), std::string::npos) << stderr_;
+        EXPECT_TRUE(OneLine()) << stderr_;
         EXPECT_FALSE(fs::exists(Path("t")));  // nothing written
     }
+}
+
+TEST_F(Replay, HostileScriptsAreRefusedWithAShortPrintableMessage) {
+    using namespace std::string_literals;
+    const std::string longWord(1 << 20, 'x');
+    struct Case {
+        std::string script;
+        std::string said;  // a part of the message
+    };
+    const Case cases[] = {
+        {"1 down \x1b[31mred\x07\n", "'\\x1b[31mred\\x07'"},
+        {"1 down " + longWord + "\n", "unknown key 'xxxxxxxx"},
+        {"\x1b]0;title\x07 down up\n", "tick '\\x1b]0;title\\x07'"},
+        {"1 down up\n\n3 down up\0\n"s, "line 3: a NUL byte"},
+        {"\0\0\0\x89PNG"s, "line 1: a NUL byte"},
+        {"99999999999999999999 down up\n", "line 1: tick '99999999999999999999': too large"},
+        {"1 down 99999999999999999999\n", "line 1: unknown key"},
+        {"4 down up\n3 up up\n", "line 2: tick 3 comes before"},
+        {"1 down up\n-2 up up\n", "line 2: tick '-2'"},
+        {"# replay: --seed 4294967296\n", "line 1: --seed '4294967296': too large"},
+        {"# replay: --ticks 4 --seed\n", "line 1: --seed: missing value"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "1 down up\n",
+         "line 1: tick '\\xef\\xbb\\xbf1'"},  // one mark only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script.substr(0, 40));
+        auto keys = Write("k", c.script);
+        fs::remove(Path("t"));
+        EXPECT_EQ(Run("--seed 1 --keys " + keys + " --ticks 5 --trace " + Path("t")), 2);
+        EXPECT_NE(stderr_.find(c.said), std::string::npos) << stderr_;
+        EXPECT_TRUE(OneLine()) << stderr_;
+        EXPECT_LT(stderr_.size(), 300u);
+        EXPECT_TRUE(std::none_of(stderr_.begin(), stderr_.end() - 1, [](char ch) {
+            return static_cast<unsigned char>(ch) < 0x20;
+        })) << "a control byte reaches the terminal";
+        EXPECT_FALSE(fs::exists(Path("t")));
+    }
+}
+
+TEST_F(Replay, HugeScriptsAreRefusedUnread) {
+    // A sparse file of 100 MB costs no disk, and a pipe has no size to look at:
+    // both are refused at the limit.
+    auto keys = Path("huge");
+    std::ofstream(keys).put('\n');
+    fs::resize_file(keys, 100u << 20);
+    EXPECT_EQ(Run("--keys " + keys + " --trace " + Path("t")), 2);
+    EXPECT_NE(stderr_.find("--keys " + keys + ": larger than 16 MB"), std::string::npos) << stderr_;
+    EXPECT_TRUE(OneLine()) << stderr_;
+    EXPECT_EQ(Run("--keys - --trace " + Path("t"), "< /dev/zero"), 2);
+    EXPECT_NE(stderr_.find("--keys -: larger than 16 MB"), std::string::npos) << stderr_;
+    EXPECT_FALSE(fs::exists(Path("t")));
+}
+
+TEST_F(Replay, AByteOrderMarkAndWindowsLineEndsAreText) {
+    auto plain = Write("plain", "2 down space\n3 up space\n");
+    auto marked = Write("marked",
+                        "\xEF\xBB\xBF"
+                        "2 down space\r\n3 up space\r\n");
+    ASSERT_EQ(Run("--seed 9 --ticks 4 --trace " + Path("t1") + " --keys " + plain), 0) << stderr_;
+    ASSERT_EQ(Run("--seed 9 --ticks 4 --trace " + Path("t2") + " --keys " + marked), 0) << stderr_;
+    EXPECT_EQ(Read(Path("t1")), Read(Path("t2")));
+    EXPECT_EQ(stderr_, "");
 }
 
 TEST_F(Replay, BadArgumentsAreRefusedByName) {
@@ -181,11 +273,23 @@ TEST_F(Replay, BadArgumentsAreRefusedByName) {
         {"--trace /", "--trace"},
         {"--ticks 3 --shot 4:x.png", "--shot 4:"},
         {"--shot 1:/nonexistent/dir/x.png --ticks 1", "--shot 1:"},
+        {"foo", "unknown argument 'foo'"},
+        {"--keys ''", "--keys: an empty value"},
+        {"--trace ''", "--trace: an empty value"},
+        {"--course ''", "--course: an empty value"},
+        {"--ticks 99999999999999999999", "--ticks 99999999999999999999: too large"},
+        {"--seed 99999999999", "--seed 99999999999: too large"},
+        {"--shot 99999999999999999999:x.png", "--shot 99999999999999999999:x.png: the tick"},
+        {"--seed 1 --seed 2", "--seed 2: --seed is given twice"},
+        {"--ticks 1 --ticks 2", "--ticks 2: --ticks is given twice"},
+        {"--trace /dev/full --keys /nonexistent/keys", "--keys"},
+        {std::string("--\x1b[2J"), "unknown argument '--\\x1b[2J'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         EXPECT_EQ(Run(c.args + " --course " + Path("c")), 2);
         EXPECT_NE(stderr_.find(c.named), std::string::npos) << stderr_;
+        EXPECT_TRUE(OneLine()) << stderr_;
         EXPECT_FALSE(fs::exists(Path("c")));
     }
     // A course file that cannot be written leaves no trace file behind either,
@@ -196,6 +300,245 @@ TEST_F(Replay, BadArgumentsAreRefusedByName) {
     Write("kept", "an earlier trace\n");
     EXPECT_EQ(Run("--trace " + Path("kept") + " --course /nonexistent/dir/c"), 2);
     EXPECT_EQ(Read(Path("kept")), "an earlier trace\n");
+}
+
+TEST_F(Replay, OutputsThatFailWhileWrittenFailTheRun) {
+    struct Case {
+        std::string args, redirect;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"--trace /dev/full", "", "--trace /dev/full: cannot write the file: No space left"},
+        {"--course /dev/full", "", "--course /dev/full: cannot write the file: No space left"},
+        {"--shot 0:/dev/full", "", "--shot 0:/dev/full: cannot write the file: No space left"},
+        {"--trace -", "> /dev/full", "--trace -: cannot write standard output: No space left"},
+        {"--course -", "> /dev/full", "--course -: cannot write standard output: No space left"},
+        {"--help", "> /dev/full", "--help: cannot write standard output"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args + " " + c.redirect);
+        EXPECT_EQ(Run("--seed 1 --ticks 30 " + c.args, c.redirect), 1);
+        EXPECT_NE(stderr_.find(c.named), std::string::npos) << stderr_;
+        EXPECT_TRUE(OneLine()) << stderr_;
+    }
+}
+
+TEST_F(Replay, AFileThatFailsMidwayKeepsWhatItHeld) {
+    // The file size limit fails a write part of the way into the trace, as a
+    // full disk would; the earlier files stay as they were and no partial
+    // file is left beside them.
+    Write("trace", "an earlier trace\n");
+    Write("course", "an earlier course\n");
+    struct Case {
+        std::string args;
+        int blocks;  // of 512 bytes: the course takes some 70, a trace line about one
+    };
+    const Case cases[] = {
+        {"--ticks 100 --trace " + Path("trace"), 16},
+        {"--course " + Path("course"), 16},
+        {"--ticks 1000 --course " + Path("new") + " --trace " + Path("trace"), 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string limit = "trap '' XFSZ; ulimit -f " + std::to_string(c.blocks) + ";";
+        EXPECT_EQ(Run("--seed 1 " + c.args, "", limit), 1);
+        EXPECT_NE(stderr_.find(": cannot write the file: File too large"), std::string::npos)
+            << stderr_;
+        EXPECT_TRUE(OneLine()) << stderr_;
+        EXPECT_EQ(Read(Path("trace")), "an earlier trace\n");
+        EXPECT_EQ(Read(Path("course")), "an earlier course\n");
+    }
+    // the course is complete before the trace fails, and is kept
+    EXPECT_EQ(Files(), (std::vector<std::string>{"course", "new", "trace"}));
+    EXPECT_EQ(Read(Path("new")).substr(0, 15), R"({"BubbleNum":49)");
+}
+
+TEST_F(Replay, OutputsKeepTheModeOfTheFileTheyReplace) {
+    Write("t", "old\n");
+    fs::permissions(Path("t"),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(Run("--seed 1 --trace " + Path("t")), 0) << stderr_;
+    EXPECT_EQ(fs::status(Path("t")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_NE(Read(Path("t")), "old\n");
+    // a link stays a link; the file it points to gets the trace
+    fs::create_symlink(Path("t"), Path("link"));
+    ASSERT_EQ(Run("--seed 2 --trace " + Path("link")), 0) << stderr_;
+    EXPECT_TRUE(fs::is_symlink(Path("link")));
+    EXPECT_EQ(Read(Path("t")).rfind("{\"tick\":0,", 0), 0u);
+}
+
+TEST_F(Replay, TwoOutputsOntoOneFileAreRefused) {
+    Write("old", "kept\n");
+    fs::create_symlink(Path("old"), Path("link"));
+    fs::create_hard_link(Path("old"), Path("hard"));
+    auto keys = Write("k", "1 down space\n");
+    struct Case {
+        std::string args;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"--trace x --course x", "--course x: the same file as --trace x"},
+        {"--trace x --shot 0:x", "--shot 0:x: the same file as --trace x"},
+        {"--shot 0:x.png --shot 0:x.png", "--shot 0:x.png: the same file as --shot 0:x.png"},
+        {"--course x --trace ./sub/../x", "--course x: the same file as --trace ./sub/../x"},
+        {"--trace old --course link", "--course link: the same file as --trace old"},
+        {"--trace old --course hard", "--course hard: the same file as --trace old"},
+        {"--trace - --course -", "--course -: the same standard output as --trace -"},
+        {"--keys k --trace k", "--trace k: would overwrite the key script --keys k"},
+    };
+    fs::create_directory(Path("sub"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        // relative paths, from the test's folder
+        EXPECT_EQ(Run(c.args, "", "cd " + dir_.string() + " &&"), 2);
+        EXPECT_NE(stderr_.find(c.said), std::string::npos) << stderr_;
+        EXPECT_TRUE(OneLine()) << stderr_;
+        EXPECT_EQ(Files(), (std::vector<std::string>{"hard", "k", "link", "old", "sub"}));
+        EXPECT_EQ(Read(Path("old")), "kept\n");
+        EXPECT_EQ(Read(keys), "1 down space\n");
+    }
+}
+
+TEST_F(Replay, HelpAndNoArguments) {
+    for (const char* help : {"--help", "-h", "--seed 3 --help"}) {
+        SCOPED_TRACE(help);
+        EXPECT_EQ(Run(help), 0);
+        EXPECT_EQ(stdout_.rfind("usage: hekiraplane-replay", 0), 0u) << stdout_;
+        EXPECT_EQ(stderr_, "");
+    }
+    const std::string usage = stdout_;
+    EXPECT_EQ(Run(""), 2);  // nothing asked for
+    EXPECT_EQ(stderr_, usage);
+    EXPECT_EQ(stdout_, "");
+}
+
+TEST_F(Replay, StandardInputAndOutput) {
+    auto keys = Write("k", "2 down space\n");
+    const std::string run = "--seed 8 --ticks 3 ";
+    ASSERT_EQ(Run(run + "--keys " + keys + " --trace " + Path("t") + " --course " + Path("c")), 0)
+        << stderr_;
+    ASSERT_EQ(Run(run + "--keys - --course -", "< " + keys), 0) << stderr_;
+    EXPECT_EQ(stdout_, Read(Path("c")));
+    EXPECT_FALSE(fs::exists("-"));
+    ASSERT_EQ(Run(run + "--keys - --trace - --course " + Path("c2"), "< " + keys), 0) << stderr_;
+    EXPECT_EQ(stdout_, Read(Path("t")));
+    EXPECT_EQ(Read(Path("c2")), Read(Path("c")));
+}
+
+TEST_F(Replay, ADrawnSeedIsToldAndReplaysTheRun) {
+    auto keys = Write("k", "2 down space\n5 down up\n");
+    const std::string run = "--keys " + keys + " --ticks 12 --course " + Path("c1");
+    ASSERT_EQ(Run(run + " --trace " + Path("t1")), 0) << stderr_;
+    const std::string prefix = "hekiraplane-replay: seed ";
+    ASSERT_EQ(stderr_.rfind(prefix, 0), 0u) << stderr_;
+    const std::string seed =
+        stderr_.substr(prefix.size(), stderr_.find(' ', prefix.size()) - prefix.size());
+    EXPECT_EQ(stderr_, prefix + seed + " (replay with --seed " + seed + ")\n");
+    ASSERT_EQ(Run("--seed " + seed + " --keys " + keys + " --ticks 12 --course " + Path("c2") +
+                  " --trace " + Path("t2")),
+              0)
+        << stderr_;
+    EXPECT_EQ(stderr_, "");  // a given seed is not told
+    EXPECT_EQ(Read(Path("c1")), Read(Path("c2")));
+    EXPECT_EQ(Read(Path("t1")), Read(Path("t2")));
+}
+
+TEST_F(Replay, TheScriptsOwnSeedUnlessTheCommandLineGivesOne) {
+    auto keys = Write("k", "# replay: --seed 77 --ticks 40\n2 down space\n");
+    ASSERT_EQ(Run("--keys " + keys + " --ticks 2 --course " + Path("own")), 0) << stderr_;
+    EXPECT_EQ(stderr_, "");
+    ASSERT_EQ(Run("--seed 77 --course " + Path("77")), 0) << stderr_;
+    EXPECT_EQ(Read(Path("own")), Read(Path("77")));
+    ASSERT_EQ(Run("--seed 78 --keys " + keys + " --ticks 2 --course " + Path("given")), 0)
+        << stderr_;
+    ASSERT_EQ(Run("--seed 78 --course " + Path("78")), 0) << stderr_;
+    EXPECT_EQ(Read(Path("given")), Read(Path("78")));
+    EXPECT_NE(Read(Path("own")), Read(Path("given")));
+    // only a first line holds the replay arguments
+    auto later = Write("later", "\n# replay: --seed 77\n");
+    ASSERT_EQ(Run("--keys " + later), 0) << stderr_;
+    EXPECT_NE(stderr_.find("seed "), std::string::npos) << stderr_;
+}
+
+TEST_F(Replay, EventsAfterTheLastTickAreWarnedOf) {
+    struct Case {
+        const char* script;
+        const char* said;  // empty: no warning
+    };
+    const Case cases[] = {
+        {"3 down up\n4 up up\n", ""},
+        {"3 down up\n5 up up\n",
+         "warning: --keys K: the event of line 2 comes after the last "
+         "tick (--ticks 4) and is not replayed"},
+        {"1 down up\n# a comment\n7 up up\n8 close\n",
+         "warning: --keys K: the 2 events from line 3 on come after the last tick (--ticks 4)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto keys = Write("k", c.script);
+        EXPECT_EQ(Run("--seed 1 --ticks 4 --keys " + keys), 0);
+        std::string said = c.said;
+        if (!said.empty()) {
+            said.replace(said.find('K'), 1, keys);
+            said = "hekiraplane-replay: " + said;
+        }
+        EXPECT_EQ(stderr_.substr(0, said.size()), said);
+        EXPECT_EQ(said.empty(), stderr_.empty()) << stderr_;
+    }
+}
+
+// The peak resident size of one run of the tool, in kilobytes.
+long PeakKilobytes(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string program = HEKIRA_REPLAY;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+TEST_F(Replay, ALongRunNeedsNoMoreMemoryThanAShortOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator holds freed memory back on purpose";
+#endif
+    // A game started every 3000 ticks, the plane climbing in spurts and the
+    // rider jumping now and then: the stage, the misses, the goal and the title.
+    std::string script;
+    for (int game = 1; game < 60000; game += 3000) {
+        script += std::to_string(game) + " down space\n" + std::to_string(game + 1) + " up space\n";
+        for (int t = game + 5; t < game + 2900; t += 40) {
+            script += std::to_string(t) + " down up\n" + std::to_string(t + 12) + " up up\n";
+            if (t % 120 == 0) {
+                script += std::to_string(t + 13) + " down space\n" + std::to_string(t + 14) +
+                          " up space\n";
+            }
+        }
+    }
+    auto keys = Write("k", script);
+    auto peak = [&](int ticks) {
+        return PeakKilobytes({"--seed", "5", "--keys", keys, "--ticks", std::to_string(ticks),
+                              "--trace", "/dev/null"});
+    };
+    const long shortRun = peak(600), longRun = peak(60000);
+    ASSERT_GT(shortRun, 0);
+    ASSERT_GT(longRun, 0);
+    EXPECT_LE(longRun, shortRun * 101 / 100)
+        << "peak resident size " << shortRun << " KB after 600 ticks, " << longRun
+        << " KB after 60000";
 }
 
 }  // namespace
