@@ -3,6 +3,18 @@
 #include "app/KeyMap.h"
 #include "shell/MainForm.h"
 
+std::optional<FormKey> FormKeyOf(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) {
+        return std::nullopt;
+    }
+    const SDL_Keysym& key = event.key.keysym;
+    const int16_t code = KeyMap::VirtualKey(key.sym, key.mod);
+    if (code == 0) {
+        return std::nullopt;
+    }
+    return FormKey{event.type == SDL_KEYDOWN, code, KeyMap::ShiftState(key.mod)};
+}
+
 EventOutcome Deliver(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
@@ -15,21 +27,14 @@ EventOutcome Deliver(const SDL_Event& event) {
                 return EventOutcome::Exposed;
             }
             return EventOutcome::Handled;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const int16_t code = KeyMap::VirtualKey(event.key.keysym.sym);
-            if (code == 0) {
-                return EventOutcome::Handled;
-            }
-            const int16_t shift = KeyMap::ShiftState(event.key.keysym.mod);
-            if (event.type == SDL_KEYDOWN) {
-                MainForm::KeyDown(code, shift);
-            } else {
-                MainForm::KeyUp(code, shift);
-            }
-            return EventOutcome::Handled;
-        }
         default:
+            if (const auto key = FormKeyOf(event)) {
+                if (key->Down) {
+                    MainForm::KeyDown(key->Code, key->Shift);
+                } else {
+                    MainForm::KeyUp(key->Code, key->Shift);
+                }
+            }
             return EventOutcome::Handled;
     }
 }

@@ -69,9 +69,34 @@ inline constexpr NamedKey NamedKeys[] = {
     {SDLK_QUOTE, 222},
 };
 
-// The virtual-key code of a key, or 0 for a key that has none. Letters and
-// digits are the keys that type them in the current layout, as on Windows.
-inline int16_t VirtualKey(SDL_Keycode key) {
+// With NumLock off the keypad's digits and point are the cursor block's keys,
+// as on Windows: the keypad's 8 is then the up arrow.
+inline constexpr NamedKey KeypadWithoutNumLock[] = {
+    {SDLK_KP_0, 45},       // VK_INSERT
+    {SDLK_KP_1, 35},       // VK_END
+    {SDLK_KP_2, 40},       // VK_DOWN
+    {SDLK_KP_3, 34},       // VK_NEXT
+    {SDLK_KP_4, 37},       // VK_LEFT
+    {SDLK_KP_5, 12},       // VK_CLEAR
+    {SDLK_KP_6, 39},       // VK_RIGHT
+    {SDLK_KP_7, 36},       // VK_HOME
+    {SDLK_KP_8, 38},       // VK_UP
+    {SDLK_KP_9, 33},       // VK_PRIOR
+    {SDLK_KP_PERIOD, 46},  // VK_DELETE
+};
+
+// The virtual-key code of a key with the modifiers `mod` (SDL reports the
+// keypad's keys the same with NumLock on or off), or 0 for a key that has
+// none. Letters and digits are the keys that type them in the current layout,
+// as on Windows.
+inline int16_t VirtualKey(SDL_Keycode key, uint16_t mod) {
+    if (!(mod & KMOD_NUM)) {
+        for (const NamedKey& named : KeypadWithoutNumLock) {
+            if (named.Key == key) {
+                return named.Code;
+            }
+        }
+    }
     if (key >= SDLK_a && key <= SDLK_z) {
         return static_cast<int16_t>('A' + (key - SDLK_a));
     }

@@ -8,9 +8,11 @@
 
 #include "app/Events.h"
 #include "app/GameWindow.h"
+#include "app/KeyRecord.h"
 #include "app/TickClock.h"
 #include "app/Video.h"
 #include "platform/paint.h"
+#include "platform/random.h"
 #include "shell/Common.h"
 #include "shell/MainForm.h"
 
@@ -38,6 +40,9 @@ int RunLoop(const LoopOptions& options) {
         return Fail(error);
     }
     Common::ResetRun();
+    if (options.Record) {
+        Random::FixSeed(options.Record->Seed());
+    }
     const auto painter = Painter::Open(error);
     if (!painter) {
         return Fail(error);  // what font is missing and how to get it
@@ -55,9 +60,19 @@ int RunLoop(const LoopOptions& options) {
     window->Show();
     repaint();
 
+    // Ticks run so far: the events in between belong to the next one.
+    int64_t ticks = 0;
     // False when the program ends with this event.
     const auto handle = [&](const SDL_Event& event) {
-        switch (Deliver(event)) {
+        const EventOutcome outcome = Deliver(event);
+        if (options.Record) {
+            if (const auto key = FormKeyOf(event)) {
+                options.Record->Key(ticks + 1, key->Down, key->Code);
+            } else if (outcome == EventOutcome::Closed) {
+                options.Record->Close(ticks + 1);
+            }
+        }
+        switch (outcome) {
             case EventOutcome::Closed:
                 return false;
             case EventOutcome::Exposed:
@@ -71,9 +86,9 @@ int RunLoop(const LoopOptions& options) {
 
     using Clock = TickClock::Clock;
     TickClock clock(Clock::now(), std::chrono::milliseconds(MainForm::TickInterval));
-    int64_t ticks = 0;
     SDL_Event event;
     for (;;) {
+        // All waiting events before the tick: a tap that is over by then is never seen.
         while (SDL_PollEvent(&event)) {
             if (!handle(event)) {
                 return 0;
@@ -86,11 +101,12 @@ int RunLoop(const LoopOptions& options) {
                 options.OnTick();
             }
             MainForm::Tick();
+            ++ticks;
             if (MainForm::Ended) {
                 return 0;
             }
             repaint();
-            if (options.TickLimit > 0 && ++ticks >= options.TickLimit) {
+            if (options.TickLimit > 0 && ticks >= options.TickLimit) {
                 return 0;
             }
             continue;

@@ -1,5 +1,71 @@
-#include "app/Loop.h"
+#include <cstdio>
+#include <memory>
+#include <string>
 
-int main() {
-    return RunLoop({});
+#include "app/CommandLine.h"
+#include "app/KeyRecord.h"
+#include "app/Loop.h"
+#include "platform/random.h"
+
+namespace {
+
+// Exit statuses: 0 the program ended, 1 it failed (cannot start, a record
+// lost), 2 the command line is wrong.
+constexpr int Failed = 1;
+constexpr int BadArguments = 2;
+
+void Complain(const std::string& message) {
+    std::fprintf(stderr, "hekiraplane: %s\n", message.c_str());
+}
+
+// Help and version go to stdout, which may refuse them too.
+int Print(const char* text) {
+    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+        Complain("cannot write to the standard output");
+        return Failed;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLine line;
+    if (const auto error = ParseCommandLine(argc, argv, line)) {
+        Complain(*error);
+        std::fputs(Usage, stderr);
+        return BadArguments;
+    }
+    switch (line.What) {
+        case CommandLine::Help:
+            return Print(Help);
+        case CommandLine::Version:
+            return Print(HEKIRA_PRODUCT_NAME " " HEKIRA_VERSION "\n");
+        case CommandLine::Play:
+            break;
+    }
+
+    LoopOptions options;
+    std::unique_ptr<KeyRecord> record;
+    if (!line.RecordPath.empty()) {
+        // The run's seed, chosen here so that the record can name it: the
+        // course is the one the clock would have given.
+        const uint32_t seed = Random::SeedOf(Random::SecondsSinceMidnight());
+        std::string error;
+        record = KeyRecord::Open(line.RecordPath, seed, error);
+        if (!record) {
+            Complain(error);
+            return BadArguments;
+        }
+        options.Record = record.get();
+    }
+    const int status = RunLoop(options);
+    if (record) {
+        std::string error;
+        if (!record->Finish(error)) {
+            Complain(error);
+            return Failed;
+        }
+    }
+    return status;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/Events.h"
@@ -46,11 +48,41 @@ TEST_F(HostEvents, KeysReachTheFormAsItsKeyEvents) {
         // keys without a game meaning, and keys without a code, change nothing
         {Key(SDL_KEYDOWN, SDLK_DOWN), {false, false, true}},
         {Key(SDL_KEYDOWN, SDLK_F13), {false, false, true}},
+        // the keypad's 8 is the up arrow with NumLock off, its own key with NumLock on
+        {Key(SDL_KEYDOWN, SDLK_KP_8), {true, false, true}},
+        {Key(SDL_KEYUP, SDLK_KP_8), {false, false, true}},
+        {Key(SDL_KEYDOWN, SDLK_KP_8, KMOD_NUM), {false, false, true}},
         {Key(SDL_KEYUP, SDLK_ESCAPE), {false, false, false}},
     };
     for (size_t i = 0; i < steps.size(); ++i) {
         EXPECT_EQ(Deliver(steps[i].event), EventOutcome::Handled) << "step " << i;
         EXPECT_EQ(Flags(), steps[i].flags) << "step " << i;
+    }
+}
+
+TEST_F(HostEvents, KeyEventsAreTheFormsCodesAndShiftMask) {
+    struct Case {
+        const char* name;
+        SDL_Event event;
+        std::optional<FormKey> key;
+    };
+    const std::vector<Case> cases = {
+        {"up", Key(SDL_KEYDOWN, SDLK_UP), FormKey{true, 38, 0}},
+        {"ctrl+space up", Key(SDL_KEYUP, SDLK_SPACE, KMOD_LCTRL), FormKey{false, 32, 2}},
+        {"shift+A", Key(SDL_KEYDOWN, SDLK_a, KMOD_RSHIFT), FormKey{true, 65, 1}},
+        {"keypad 8 with NumLock", Key(SDL_KEYDOWN, SDLK_KP_8, KMOD_NUM), FormKey{true, 104, 0}},
+        {"a key without a code", Key(SDL_KEYDOWN, SDLK_F13), std::nullopt},
+        {"close box", Window(SDL_WINDOWEVENT_CLOSE), std::nullopt},
+    };
+    auto shown = [](const std::optional<FormKey>& key) {
+        if (!key) {
+            return std::string("none");
+        }
+        return std::string(key->Down ? "down " : "up ") + std::to_string(key->Code) + " shift " +
+               std::to_string(key->Shift);
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shown(FormKeyOf(c.event)), shown(c.key)) << c.name;
     }
 }
 

@@ -39,9 +39,6 @@ TEST(KeyMap, GivesEachKeyItsWindowsVirtualKeyCode) {
         {SDLK_9, 57},
         {SDLK_F1, 112},
         {SDLK_F12, 123},
-        {SDLK_KP_0, 96},
-        {SDLK_KP_1, 97},
-        {SDLK_KP_9, 105},
         {SDLK_KP_PLUS, 107},
         {SDLK_COMMA, 188},
         {SDLK_QUOTE, 222},
@@ -51,16 +48,58 @@ TEST(KeyMap, GivesEachKeyItsWindowsVirtualKeyCode) {
         {SDLK_AUDIOPLAY, 0},
     };
     for (const auto& [key, code] : cases) {
-        EXPECT_EQ(KeyMap::VirtualKey(key), code) << SDL_GetKeyName(key);
+        for (uint16_t mod : {KMOD_NONE, KMOD_NUM}) {
+            EXPECT_EQ(KeyMap::VirtualKey(key, mod), code)
+                << SDL_GetKeyName(key) << (mod ? " with NumLock" : "");
+        }
+    }
+}
+
+TEST(KeyMap, TheKeypadIsTheCursorBlockWithNumLockOff) {
+    struct Case {
+        SDL_Keycode key;
+        int16_t withoutNumLock, withNumLock;
+    };
+    const std::vector<Case> cases = {
+        {SDLK_KP_8, 38, 104},  // VK_UP, VK_NUMPAD8: the keypad's 8 climbs with NumLock off
+        {SDLK_KP_2, 40, 98},
+        {SDLK_KP_4, 37, 100},
+        {SDLK_KP_6, 39, 102},
+        {SDLK_KP_7, 36, 103},
+        {SDLK_KP_9, 33, 105},
+        {SDLK_KP_1, 35, 97},
+        {SDLK_KP_3, 34, 99},
+        {SDLK_KP_5, 12, 101},
+        {SDLK_KP_0, 45, 96},
+        {SDLK_KP_PERIOD, 46, 110},
+        // keys that NumLock does not change
+        {SDLK_KP_PLUS, 107, 107},
+        {SDLK_KP_ENTER, 13, 13},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeyMap::VirtualKey(c.key, KMOD_NONE), c.withoutNumLock)
+            << SDL_GetKeyName(c.key) << " without NumLock";
+        // Shift and the other locks leave NumLock's choice as it is.
+        EXPECT_EQ(KeyMap::VirtualKey(c.key, KMOD_LSHIFT | KMOD_CAPS), c.withoutNumLock)
+            << SDL_GetKeyName(c.key) << " with Shift, without NumLock";
+        EXPECT_EQ(KeyMap::VirtualKey(c.key, KMOD_NUM), c.withNumLock)
+            << SDL_GetKeyName(c.key) << " with NumLock";
     }
 }
 
 TEST(KeyMap, NoKeyOutsideTheThreeGameKeysMapsOntoOne) {
-    // A stray mapping onto 38, 32 or 27 would make that key steer the game.
+    // A stray mapping onto 38, 32 or 27 would make that key steer the game;
+    // the keypad's 8 without NumLock is the up arrow itself.
     const std::set<int16_t> gameKeys = {38, 32, 27};
     for (const KeyMap::NamedKey& named : KeyMap::NamedKeys) {
         if (named.Key != SDLK_UP && named.Key != SDLK_SPACE && named.Key != SDLK_ESCAPE) {
             EXPECT_EQ(gameKeys.count(named.Code), 0u) << SDL_GetKeyName(named.Key);
+        }
+    }
+    for (const KeyMap::NamedKey& named : KeyMap::KeypadWithoutNumLock) {
+        if (named.Key != SDLK_KP_8) {
+            EXPECT_EQ(gameKeys.count(named.Code), 0u)
+                << SDL_GetKeyName(named.Key) << " without NumLock";
         }
     }
 }

@@ -30,3 +30,35 @@ xdotool keyup space
 close_window "$id"
 game_wait
 expect_eq "$game_status" 0 "exit status after closing the window in a game"
+
+# The key events as the game took them, read from its record.
+# The keypad's 8 is the up arrow with NumLock off and VK_NUMPAD8 with NumLock
+# on (KP_Up is the key's own symbol, pressed without modifiers).
+game_start "$game" --record "$work/keypad.keys"
+id=$(game_window)
+focus_window "$id"
+xdotool key KP_Up
+xdotool key Num_Lock
+xdotool key KP_Up
+wait_for_line "$work/keypad.keys" '^[0-9]+ up 104$' >/dev/null
+close_window "$id"
+game_wait
+expect_eq "$(awk '$1 ~ /^[0-9]+$/ && $2 != "close" { print $2, $3 }' "$work/keypad.keys" | paste -sd ' ')" \
+  "down up up up down 144 up 144 down 104 up 104" "keypad keys without and with NumLock"
+
+# Up held while the focus goes to another window: the game takes it as let go
+# at once, so the plane does not climb on while the player is elsewhere.
+game_start "$game" --record "$work/focus.keys"
+id=$(game_window)
+focus_window "$id"
+xdotool keydown Up
+wait_for_line "$work/focus.keys" '^[0-9]+ down up$' >/dev/null
+other_start
+other=$(other_window)
+focus_window "$other"
+# Up is still held here.
+wait_for_line "$work/focus.keys" '^[0-9]+ up up$' >/dev/null
+xdotool keyup Up
+close_window "$id"
+game_wait
+expect_eq "$game_status" 0 "exit status after the focus went elsewhere"

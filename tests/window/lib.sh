@@ -7,12 +7,16 @@
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/hekira-window.XXXXXX")
 game_pid=
+other_pid=
 
 _cleanup() {
-  if [[ -n $game_pid ]] && kill -0 "$game_pid" 2>/dev/null; then
-    kill "$game_pid" 2>/dev/null
-    wait "$game_pid" 2>/dev/null
-  fi
+  local pid
+  for pid in "$game_pid" "$other_pid"; do
+    if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null || true  # a killed client ends non-zero
+    fi
+  done
   rm -rf "$work"
 }
 trap _cleanup EXIT
@@ -120,4 +124,58 @@ wait_until_gone() {
     sleep 0.1
   done
   fail "the window still shows $(basename "$2")"
+}
+
+# other_start: starts a second client, a clock, somewhere for the focus to go
+# that is not the game.
+other_start() {
+  xclock >/dev/null 2>&1 &
+  other_pid=$!
+}
+
+# other_window: waits until the clock's window is shown and prints its id.
+other_window() {
+  local id i
+  for ((i = 0; i < 200; i++)); do
+    id=$(xdotool search --onlyvisible --class XClock 2>/dev/null | head -n 1 || true)
+    if [[ -n $id ]]; then
+      echo "$id"
+      return
+    fi
+    sleep 0.05
+  done
+  fail "the clock's window did not appear within 10 s"
+}
+
+# wait_for_line FILE PATTERN: waits until a line of FILE matches the extended
+# regular expression PATTERN and prints the first such line; fails after 10 s.
+# The game's --record writes each line as it happens.
+wait_for_line() {
+  local line i
+  for ((i = 0; i < 200; i++)); do
+    line=$(grep -E -m 1 -- "$2" "$1" 2>/dev/null || true)
+    if [[ -n $line ]]; then
+      echo "$line"
+      return
+    fi
+    sleep 0.05
+  done
+  fail "no line matching '$2' in $(basename "$1"):" "$(cat "$1" 2>/dev/null)"
+}
+
+# last_tick RECORD: the tick of the record's last event (0 when it has none).
+last_tick() {
+  awk '$1 ~ /^[0-9]+$/ { tick = $1 } END { print tick + 0 }' "$1"
+}
+
+# tick_passed RECORD TICK: taps Shift, which the game ignores, until the record
+# holds an event of a later tick than TICK: the game has then run tick TICK.
+tick_passed() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    xdotool key shift
+    (( $(last_tick "$1") > $2 )) && return
+    sleep 0.05
+  done
+  fail "the game ran no tick after tick $2 within 10 s"
 }
