@@ -2,6 +2,10 @@
 // the 352 course segments (most of them far off the canvas), the two flood
 // fills beyond the walls, one bubble (a circle and four arcs) and two masked
 // 64 x 64 transfers. Goal: the whole frame costs at most 2.5 clears.
+// Then whole ticks of the game on its own course, Update and Draw, each
+// including its own clear: a busy stage tick, a blast tick and a goal tick
+// (goal: at most 2.0 clears each), and the replay tool's hash of one canvas
+// (goal: at most 0.5 clears).
 //
 // Run: bench_canvas_bench [--benchmark_repetitions=N]   (default 5; the table
 // uses the median of the repetitions)
@@ -21,6 +25,12 @@
 #include "course/Course.h"
 #include "platform/canvas.h"
 #include "platform/random.h"
+#include "scenes/SCENE_HEKIRA.h"
+#include "scenes/SCENE_STAGE.h"
+#include "scenes/SCENE_TIWNTIWN.h"
+#include "shell/Common.h"
+#include "shell/MainForm.h"
+#include "tools/Xxh3.h"
 
 namespace {
 
@@ -138,6 +148,66 @@ void BM_MaskedTransfers(benchmark::State& state) {
     }
 }
 
+// The game loaded from a fixed seed, in `scene`; what each tick starts from.
+void LoadGame(int16_t scene) {
+    Common::ResetRun();
+    Random::FixSeed(20240601);
+    MainForm::Load();
+    Common::ChangeScene(0, SCENE_STAGE::Number);
+    if (scene != SCENE_STAGE::Number) {
+        Common::ChangeScene(SCENE_STAGE::Number, scene);
+    }
+}
+
+// Scroll distances with several bubbles on screen, away from the goal.
+constexpr int32_t StageDistances[] = {10000, 4321, 15555, 777, 12345, 8888, 19000, 6000};
+
+// The plane held at mid-height with the rider seated: the rider never crosses
+// a wall, so every tick runs the whole pass over the bubbles and draws the frame.
+void BM_StageTick(benchmark::State& state) {
+    LoadGame(SCENE_STAGE::Number);
+    size_t turn = 0;
+    for (auto _ : state) {
+        Common::Scene = SCENE_STAGE::Number;
+        Common::Distance = StageDistances[turn++ % std::size(StageDistances)];
+        Common::PlaneY = 240;
+        MainForm::Tick();
+        benchmark::ClobberMemory();
+    }
+}
+
+// Every frame of the blast in turn, a new blast started whenever one ends.
+void BM_BlastTick(benchmark::State& state) {
+    LoadGame(SCENE_TIWNTIWN::Number);
+    size_t turn = 0;
+    for (auto _ : state) {
+        if (Common::Scene != SCENE_TIWNTIWN::Number) {
+            Common::Distance = StageDistances[turn++ % std::size(StageDistances)];
+            Common::ChangeScene(SCENE_STAGE::Number, SCENE_TIWNTIWN::Number);
+        }
+        MainForm::Tick();
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_GoalTick(benchmark::State& state) {
+    LoadGame(SCENE_HEKIRA::Number);
+    for (auto _ : state) {
+        Common::Scene = SCENE_HEKIRA::Number;
+        Common::Distance = 20000;
+        MainForm::Tick();
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_CanvasHash(benchmark::State& state) {
+    Canvas& canvas = TheCanvas();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            Xxh3(canvas.Pixels(), sizeof(COLORREF) * CanvasWidth * CanvasHeight));
+    }
+}
+
 // Keeps every run's real time per iteration (in ns) by benchmark name.
 class Capture : public benchmark::ConsoleReporter {
 public:
@@ -178,6 +248,10 @@ BENCHMARK(BM_CourseSegments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloodFills)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_Bubble)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MaskedTransfers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StageTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlastTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GoalTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CanvasHash)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
@@ -212,5 +286,15 @@ int main(int argc, char** argv) {
     }
     std::printf("%-30s %10.2f %10.2f\n", "frame drawing (sum)", sum / 1000, sum / clear);
     std::printf("frame / clear = %.2f (goal <= 2.5)\n", sum / clear);
+
+    const char* ticks[][3] = {{"BM_StageTick", "busy stage tick", "2.0"},
+                              {"BM_BlastTick", "blast tick", "2.0"},
+                              {"BM_GoalTick", "goal tick", "2.0"},
+                              {"BM_CanvasHash", "canvas hash (XXH3-64)", "0.5"}};
+    std::printf("\n%-30s %10s %10s %10s\n", "whole work (median)", "us", "x clear", "goal");
+    for (auto& [name, label, goal] : ticks) {
+        const double t = reporter.Median(name);
+        std::printf("%-30s %10.2f %10.2f %10s\n", label, t / 1000, t / clear, goal);
+    }
     return 0;
 }

@@ -1,7 +1,5 @@
 #include "tools/Trace.h"
 
-#include <xxhash.h>
-
 #include <bit>
 #include <cstdio>
 
@@ -9,6 +7,7 @@
 #include "scenes/SCENE_TIWNTIWN.h"
 #include "shell/Common.h"
 #include "shell/MainForm.h"
+#include "tools/Xxh3.h"
 
 namespace {
 
@@ -93,7 +92,7 @@ std::string CanvasHash() {
     // The pixels are little-endian 32-bit values in memory on every host we build for.
     static_assert(std::endian::native == std::endian::little);
     const uint64_t hash =
-        XXH3_64bits(MainForm::canvas.Pixels(), sizeof(COLORREF) * CanvasWidth * CanvasHeight);
+        Xxh3(MainForm::canvas.Pixels(), sizeof(COLORREF) * CanvasWidth * CanvasHeight);
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
     return hex;
