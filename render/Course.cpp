@@ -40,8 +40,10 @@ void DrawWalls() {
     canvas.SetFillStyle(FillStyle::Transparent);
 }
 
-// The slots are sorted by X: skip those left of the canvas, draw until one lies
-// right of it. All 1000 slots may be scanned; the unused ones are never alive.
+// A bubble is drawn only while its centre is on the canvas, although its outline
+// reaches 24 pixels further. The slots are sorted by X: skip those left of the
+// canvas, draw until one lies right of it. All 1000 slots may be scanned; the
+// unused ones are never alive.
 void DrawBubbles() {
     int k = 0;
     while (k < CourseSlots && CanvasX(Common::Bubbles[k].X) < 0) {

@@ -180,6 +180,7 @@ void Update() {
     }
     Common::JumpOffset = static_cast<int16_t>(Common::JumpOffset + state.JumpSpeed);
 
+    // The walls are tested against the rider's centre alone, never against the plane.
     const Probe probe{Common::PlaneX + Common::Distance, Common::RiderY()};
     if (CeilingMissed(probe) || FloorMissed(probe)) {
         Common::ChangeScene(Number, SCENE_TIWNTIWN::Number);

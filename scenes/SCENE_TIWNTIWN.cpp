@@ -49,6 +49,8 @@ void Init() {
 
 void Term() {}
 
+// There is no goal test here: a late miss carries Distance past 20000, and the
+// stage's first tick after the blast makes the goal.
 void Update() {
     Common::Distance += ScrollPerTick;
     if (Common::EscKey) {
