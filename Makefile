@@ -1,10 +1,17 @@
 # The two commands: `make run` builds and starts the game, `make test` builds
 # and runs every test, then runs them again under ASan + UBSan.
 JOBS := $(shell nproc)
+# `make install PREFIX=...`: where the game goes.
+PREFIX ?= /usr/local
+# No "Entering directory" lines, here or in cmake's own make.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: run test core-check deps build build-asan bench scenarios-regenerate format
+.PHONY: run test core-check deps configure build build-asan bench scenarios-regenerate format \
+	install uninstall
 
-run: deps build
+# The game alone: no test or benchmark is built before the window appears.
+run: deps configure
+	cmake --build build -j $(JOBS) --target hekiraplane
 	./build/hekiraplane
 
 test: deps core-check build build-asan
@@ -19,9 +26,28 @@ core-check:
 deps:
 	@scripts/install-deps
 
-build:
+configure:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	cmake --build build -j $(JOBS)
+
+# The game, its desktop entry and its icons. The tests install into temporary
+# prefixes and so rewrite cmake's install_manifest.txt: what this put in
+# place is kept apart, for uninstall.
+INSTALLED := build/installed-files.txt
+
+install: deps configure
+	cmake --build build -j $(JOBS) --target hekiraplane hekiraplane-icons
+	cmake --install build --prefix "$(PREFIX)"
+	cp build/install_manifest.txt $(INSTALLED)
+
+uninstall:
+	@test -f $(INSTALLED) || { echo "uninstall: no $(INSTALLED); nothing was installed with make install" >&2; exit 1; }
+	@while IFS= read -r file || [ -n "$$file" ]; do \
+	  rm -f -- "$$file" || exit 1; echo "removed $$file"; \
+	done <$(INSTALLED)
+	@rm -f $(INSTALLED)
 
 build-asan:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHEKIRA_SANITIZE=ON >/dev/null

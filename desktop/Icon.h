@@ -1,0 +1,11 @@
+// The game's icon: the level plane, its white surroundings transparent.
+#pragma once
+
+#include <vector>
+
+#include "platform/canvas.h"
+
+// The picture at `scale` times its size (nearest neighbour) as 8-bit RGBA,
+// row by row from the top-left: opaque in the picture's colour where its
+// mask is white, fully transparent elsewhere.
+std::vector<unsigned char> MaskedIcon(const Picture& picture, const Picture& mask, int scale);
