@@ -35,22 +35,22 @@ game_wait
 expect_eq "$game_status" 0 "exit status"
 
 # The record: the seed line, the keys, and the close last.
-[[ $(head -n 1 "$record") =~ ^#\ replay:\ --seed\ ([0-9]+)$ ]] ||
+[[ $(head -n 1 "$record") =~ ^#\ replay:\ --seed\ [0-9]+$ ]] ||
   fail "the record's first line is not '# replay: --seed N': $(head -n 1 "$record")"
-seed=${BASH_REMATCH[1]}
 [[ $(tail -n 1 "$record") =~ ^([0-9]+)\ close$ ]] ||
   fail "the record does not end with the window's closing: $(tail -n 1 "$record")"
 closed=${BASH_REMATCH[1]}
 space=$(grep -E -m 1 '^[0-9]+ down space$' "$record") || fail "no space bar in the record"
 space=${space%% *}
 
-# The last tick before the close showed the title that the test saw.
+# The replay tool takes the seed from the record's first line. The last tick
+# before the close showed the title that the test saw.
 last=$((closed - 1))
 shots=(--shot "$last:$work/replayed.png")
 for ((t = space; t <= last; t++)); do
   shots+=(--shot "$t:$work/tick$t.png")
 done
-"$replay" --seed "$seed" --keys "$record" --ticks "$last" --trace "$work/trace" "${shots[@]}" ||
+"$replay" --keys "$record" --ticks "$last" --trace "$work/trace" "${shots[@]}" ||
   fail "the replay tool could not play the record"
 same_picture "$work/back.png" "$work/replayed.png" ||
   fail "the title at tick $last: $(compare -metric AE "$work/back.png" "$work/replayed.png" null: 2>&1) pixels differ"
