@@ -1,5 +1,7 @@
 #include "app/GameWindow.h"
 
+#include <SDL_hints.h>
+
 #include "app/FrameHints.h"
 
 std::unique_ptr<GameWindow> GameWindow::Create(const std::string& caption, std::string& error) {
@@ -12,23 +14,44 @@ std::unique_ptr<GameWindow> GameWindow::Create(const std::string& caption, std::
         error = std::string("cannot create the window (") + SDL_GetError() + ")";
         return nullptr;
     }
-    // Any renderer will do for one copy a tick. No vsync: 60 ms is no
-    // multiple of a screen's frame.
-    game->renderer_ = SDL_CreateRenderer(game->window_, -1, 0);
-    if (!game->renderer_) {
-        error = std::string("cannot draw in the window (") + SDL_GetError() + ")";
-        return nullptr;
-    }
-    // The client image is laid out as this format: it uploads as it is.
-    game->texture_ = SDL_CreateTexture(game->renderer_, SDL_PIXELFORMAT_XBGR8888,
-                                       SDL_TEXTUREACCESS_STREAMING, CanvasWidth, CanvasHeight);
-    if (!game->texture_) {
-        error = std::string("cannot draw in the window (") + SDL_GetError() + ")";
+    if (!game->UseSurface() && !game->UseRenderer(error)) {
         return nullptr;
     }
     // After the renderer, which may have made the X window anew.
     KeepMoveAndCloseOnly(game->window_);
     return game;
+}
+
+// One copy of 640 x 480 a tick needs no GPU: the driver's own framebuffer
+// (shared memory on X11) costs a fraction of the memory, start-up and CPU
+// time of a GL context.
+bool GameWindow::UseSurface() {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    surface_ = SDL_GetWindowSurface(window_);
+    if (!surface_) {
+        return false;  // the driver has no framebuffer of its own
+    }
+    // 32-bit pixels of three 8-bit channels are painted straight into; any
+    // other format gets the client image converted.
+    const SDL_PixelFormat& format = *surface_->format;
+    straight_ = format.BytesPerPixel == 4 && format.Amask == 0 && format.Rloss == 0 &&
+                format.Gloss == 0 && format.Bloss == 0;
+    layout_ = {format.Rshift, format.Gshift, format.Bshift};
+    return true;
+}
+
+bool GameWindow::UseRenderer(std::string& error) {
+    // Any renderer will do. No vsync: 60 ms is no multiple of a screen's frame.
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    // The client image is laid out as this format: it uploads as it is.
+    texture_ = renderer_ ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888,
+                                             SDL_TEXTUREACCESS_STREAMING, CanvasWidth, CanvasHeight)
+                         : nullptr;
+    if (!texture_) {
+        error = std::string("cannot draw in the window (") + SDL_GetError() + ")";
+        return false;
+    }
+    return true;
 }
 
 GameWindow::~GameWindow() {
@@ -47,8 +70,27 @@ void GameWindow::Show() {
     SDL_ShowWindow(window_);
 }
 
-void GameWindow::Present(const ClientImage& image) {
-    SDL_UpdateTexture(texture_, nullptr, image.data(), CanvasWidth * sizeof(COLORREF));
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+bool GameWindow::Present(Painter& painter, const Canvas& canvas, std::span<const Label> labels,
+                         std::string& error) {
+    bool shown;
+    if (surface_ && straight_) {
+        painter.PaintInto(canvas, labels, layout_, surface_->pixels, surface_->pitch);
+        shown = SDL_UpdateWindowSurface(window_) == 0;
+    } else if (surface_) {
+        const ClientImage& image = painter.Paint(canvas, labels);
+        shown = SDL_ConvertPixels(CanvasWidth, CanvasHeight, SDL_PIXELFORMAT_XBGR8888, image.data(),
+                                  CanvasWidth * sizeof(COLORREF), surface_->format->format,
+                                  surface_->pixels, surface_->pitch) == 0 &&
+                SDL_UpdateWindowSurface(window_) == 0;
+    } else {
+        const ClientImage& image = painter.Paint(canvas, labels);
+        shown = SDL_UpdateTexture(texture_, nullptr, image.data(),
+                                  CanvasWidth * sizeof(COLORREF)) == 0 &&
+                SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) == 0;
+        SDL_RenderPresent(renderer_);
+    }
+    if (!shown) {
+        error = std::string("cannot show the window (") + SDL_GetError() + ")";
+    }
+    return shown;
 }

@@ -5,6 +5,7 @@
 #include <SDL_video.h>
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/paint.h"
@@ -20,11 +21,24 @@ public:
     GameWindow& operator=(const GameWindow&) = delete;
 
     void Show();
-    void Present(const ClientImage& image);
+
+    // Paints the canvas and the visible labels into the window and shows
+    // them; on failure returns false and says why in `error`.
+    bool Present(Painter& painter, const Canvas& canvas, std::span<const Label> labels,
+                 std::string& error);
 
 private:
     GameWindow() = default;
+    bool UseSurface();
+    bool UseRenderer(std::string& error);
+
     SDL_Window* window_ = nullptr;
+    // Either the window's own surface, painted straight in its layout or
+    // converted to its format...
+    SDL_Surface* surface_ = nullptr;
+    bool straight_ = false;
+    PixelLayout layout_{};
+    // ...or, where the video driver has none, a renderer and its texture.
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
 };

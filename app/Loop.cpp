@@ -53,8 +53,13 @@ int RunLoop(const LoopOptions& options) {
     if (!window) {
         return Fail(error);
     }
+    // What the window shows, as MainForm::Changes() counted it, and whether
+    // showing it failed.
+    uint64_t shown = 0;
+    bool failed = false;
     const auto repaint = [&] {
-        window->Present(painter->Paint(MainForm::canvas, MainForm::Labels));
+        shown = MainForm::Changes();
+        failed = failed || !window->Present(*painter, MainForm::canvas, MainForm::Labels, error);
     };
     const RepaintHook hook(repaint);
     window->Show();
@@ -105,7 +110,14 @@ int RunLoop(const LoopOptions& options) {
             if (MainForm::Ended) {
                 return 0;
             }
-            repaint();
+            // A tick that changed nothing shows nothing: the idle title costs
+            // no copy at all.
+            if (MainForm::Changes() != shown) {
+                repaint();
+            }
+            if (failed) {
+                return Fail(error);
+            }
             if (options.TickLimit > 0 && ticks >= options.TickLimit) {
                 return 0;
             }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "app/X11Errors.h"
+
 namespace {
 
 // SDL's drivers that show nothing on any screen. SDL falls back to them when
@@ -80,6 +82,9 @@ std::unique_ptr<Video> Video::Open(std::string& error) {
             error = NoDisplay(why);
             return nullptr;
         }
+    }
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
+        IgnoreLateWakeups();
     }
     // Keys only: no text input, no input method.
     SDL_StopTextInput();

@@ -194,8 +194,9 @@ public:
         return 100 * used / std::chrono::duration<double, std::nano>(Clock::now() - start).count();
     }
 
-    // What the close box does; the program must then end with status 0.
-    void Close() {
+    // What the close box does; true when the program then ends with status 0.
+    // (The bare program may not: SDL 2.26 can fail on a window closed at once.)
+    bool Close() {
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = window_;
@@ -212,9 +213,7 @@ public:
             }
             std::this_thread::sleep_for(1ms);
         }
-        if (!WIFEXITED(status_) || WEXITSTATUS(status_) != 0) {
-            Fail("a program ended with status " + std::to_string(status_) + " on closing");
-        }
+        return WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
     }
 
 private:
@@ -236,6 +235,12 @@ void Xdotool(const std::string& args) {
     const std::string command = "xdotool " + args;
     if (std::system(command.c_str()) != 0) {
         Fail("failed: " + command);
+    }
+}
+
+void CloseGame(Program& game) {
+    if (!game.Close()) {
+        Fail("the game did not end with status 0 when its window was closed");
     }
 }
 
@@ -279,13 +284,14 @@ int main(int argc, char** argv) {
     try {
         // One start of each, not counted, so that every counted start finds
         // its files in the page cache.
-        Program(display, game).Close();
+        Program warmGame(display, game);
+        CloseGame(warmGame);
         Program(display, bare).Close();
 
         std::vector<double> gameStart, bareStart, ratios;
         for (int i = 0; i < Starts; ++i) {
             Program g(display, game);
-            g.Close();
+            CloseGame(g);
             Program b(display, bare);
             b.Close();
             gameStart.push_back(g.FirstFrameMs());
@@ -314,7 +320,7 @@ int main(int argc, char** argv) {
                 Fail("the game did not leave the title: the keys did not reach it");
             }
             peak.push_back(PeakMb(g.Pid()));
-            g.Close();
+            CloseGame(g);
         }
 
         const Summary ratio = Summarise(ratios);

@@ -60,11 +60,16 @@ public:
     COLORREF Pixel(int x, int y) const { return pixels_[static_cast<size_t>(y) * CanvasWidth + x]; }
     const COLORREF* Pixels() const { return pixels_.data(); }
 
+    // Grows with every clear and every drawing operation, whether or not it
+    // touched a pixel: a host shows the canvas again only when this has moved.
+    uint64_t Changes() const { return changes_; }
+
 private:
     std::array<COLORREF, CanvasWidth * CanvasHeight> pixels_{};
     COLORREF backColor_ = 0;
     COLORREF fillColor_ = 0;
     FillStyle fillStyle_ = FillStyle::Transparent;
+    uint64_t changes_ = 0;
     // working memory of the flood fill, kept so that a fill allocates nothing:
     // the spans still to be scanned, and (when the fill colour is not the
     // border colour) the runs painted so far, both packed into 32 bits

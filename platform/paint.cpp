@@ -1,6 +1,7 @@
 #include "platform/paint.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "platform/text.h"
 
@@ -18,28 +19,50 @@ bool SameFont(const LabelFont& a, const LabelFont& b) {
     return a.Points == b.Points && a.Bold == b.Bold && a.Italic == b.Italic;
 }
 
+// A COLORREF in the target's layout.
+uint32_t Recode(COLORREF color, PixelLayout layout) {
+    return (color & 0xFF) << layout.RedShift | ((color >> 8) & 0xFF) << layout.GreenShift |
+           ((color >> 16) & 0xFF) << layout.BlueShift;
+}
+
+// The canvas, row by row, into the target. The pixel loop is the hot path of
+// every present.
+void CopyCanvas(const Canvas& canvas, PixelLayout layout, std::byte* target, int pitch) {
+    for (int y = 0; y < CanvasHeight; ++y) {
+        const COLORREF* source = canvas.Pixels() + static_cast<size_t>(y) * CanvasWidth;
+        auto* row = reinterpret_cast<uint32_t*>(target + static_cast<ptrdiff_t>(y) * pitch);
+        for (int x = 0; x < CanvasWidth; ++x) {
+            row[x] = Recode(source[x], layout);
+        }
+    }
+}
+
 // Mixes one colour channel (at `shift`) of the text over the image.
-uint32_t MixChannel(uint32_t text, COLORREF under, uint32_t alpha, int shift) {
+uint32_t MixChannel(uint32_t text, uint32_t under, uint32_t alpha, int shift) {
     const uint32_t t = (text >> shift) & 0xFF;
     const uint32_t u = (under >> shift) & 0xFF;
     return ((t * alpha + u * (255 - alpha) + 127) / 255) << shift;
 }
 
-COLORREF Blend(uint32_t text, COLORREF under) {
+// A text pixel (coverage in the top byte over a COLORREF) over a target pixel.
+uint32_t Blend(uint32_t text, uint32_t under, PixelLayout layout) {
     const uint32_t alpha = text >> 24;
     if (alpha == 0) {
         return under;
     }
+    const uint32_t color = Recode(text & 0x00FFFFFF, layout);
     if (alpha == 255) {
-        return text & 0x00FFFFFF;
+        return color;
     }
-    return MixChannel(text, under, alpha, 0) | MixChannel(text, under, alpha, 8) |
-           MixChannel(text, under, alpha, 16);
+    return MixChannel(color, under, alpha, layout.RedShift) |
+           MixChannel(color, under, alpha, layout.GreenShift) |
+           MixChannel(color, under, alpha, layout.BlueShift);
 }
 
 // Lays the text into the label's box the way a Windows label does: its top at
 // the box's top, left or right aligned, and nothing outside the box or canvas.
-void DrawLabelText(ClientImage& image, const TextBitmap& text, const Label& label) {
+void DrawLabelText(const TextBitmap& text, const Label& label, PixelLayout layout,
+                   std::byte* target, int pitch) {
     const LabelBox& box = label.Box;
     const int originX =
         label.Align == Alignment::Right ? box.Left + box.Width - text.Width : box.Left;
@@ -50,9 +73,9 @@ void DrawLabelText(ClientImage& image, const TextBitmap& text, const Label& labe
     const int bottom = std::min({box.Top + box.Height, originY + text.Height, CanvasHeight});
     for (int y = top; y < bottom; ++y) {
         const uint32_t* source = &text.Pixels[static_cast<size_t>(y - originY) * text.Width];
-        COLORREF* target = &image[static_cast<size_t>(y) * CanvasWidth];
+        auto* row = reinterpret_cast<uint32_t*>(target + static_cast<ptrdiff_t>(y) * pitch);
         for (int x = left; x < right; ++x) {
-            target[x] = Blend(source[x - originX], target[x]);
+            row[x] = Blend(source[x - originX], row[x], layout);
         }
     }
 }
@@ -86,15 +109,20 @@ const Painter::CachedText& Painter::Rendered(size_t index, const Label& label) {
 }
 
 const ClientImage& Painter::Paint(const Canvas& canvas, std::span<const Label> labels) {
-    ClientImage& image = *image_;
-    std::copy_n(canvas.Pixels(), image.size(), image.begin());
+    PaintInto(canvas, labels, ColorrefLayout, image_->data(), CanvasWidth * sizeof(COLORREF));
+    return *image_;
+}
+
+void Painter::PaintInto(const Canvas& canvas, std::span<const Label> labels, PixelLayout layout,
+                        void* pixels, int pitch) {
+    auto* target = static_cast<std::byte*>(pixels);
+    CopyCanvas(canvas, layout, target, pitch);
     if (cache_.size() < labels.size()) {
         cache_.resize(labels.size());
     }
     for (size_t i = 0; i < labels.size(); ++i) {
         if (labels[i].Visible) {
-            DrawLabelText(image, Rendered(i, labels[i]).Bitmap, labels[i]);
+            DrawLabelText(Rendered(i, labels[i]).Bitmap, labels[i], layout, target, pitch);
         }
     }
-    return image;
 }

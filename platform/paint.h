@@ -15,6 +15,12 @@ class LabelText;  // platform/text.h
 
 using ClientImage = std::array<COLORREF, CanvasWidth * CanvasHeight>;
 
+// Where a 32-bit pixel holds its three 8-bit channels; the other bits are zero.
+struct PixelLayout {
+    int RedShift, GreenShift, BlueShift;
+};
+inline constexpr PixelLayout ColorrefLayout{0, 8, 16};  // 0x00BBGGRR
+
 class Painter {
 public:
     // Finds the Japanese Gothic face; on failure returns null and says why in `error`.
@@ -24,6 +30,11 @@ public:
     // Composes the client image. A label's text is rendered again only when its
     // caption has changed since the last paint.
     const ClientImage& Paint(const Canvas& canvas, std::span<const Label> labels);
+
+    // Composes the same image straight into rows of 32-bit pixels in another
+    // layout, `pitch` bytes apart, as a window's surface holds them.
+    void PaintInto(const Canvas& canvas, std::span<const Label> labels, PixelLayout layout,
+                   void* pixels, int pitch);
 
 private:
     explicit Painter(std::unique_ptr<LabelText> text);

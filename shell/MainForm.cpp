@@ -138,12 +138,28 @@ void Cls() {
     canvas.Clear();
 }
 
+namespace {
+
+uint64_t labelChanges;
+
+}  // namespace
+
+uint64_t Changes() {
+    return canvas.Changes() + labelChanges;
+}
+
 void SetVisible(LabelId label, bool visible) {
-    Labels[label].Visible = visible;
+    if (Labels[label].Visible != visible) {
+        Labels[label].Visible = visible;
+        ++labelChanges;
+    }
 }
 
 void SetCaption(LabelId label, std::string_view caption) {
-    Labels[label].Caption = caption;
+    if (Labels[label].Caption != caption) {
+        Labels[label].Caption = caption;
+        ++labelChanges;
+    }
 }
 
 void Refresh() {

@@ -44,6 +44,10 @@ extern bool Ended;  // the program has been ended; nothing more runs
 // Set by the host: show the canvas and the visible labels at once.
 inline std::function<void()> RepaintHandler;
 
+// Grows with every change to the canvas and to a label's caption or
+// visibility: the host shows the window again only when this has moved.
+uint64_t Changes();
+
 // Events.
 void Load();
 void Tick();
