@@ -6,8 +6,8 @@ PREFIX ?= /usr/local
 # No "Entering directory" lines, here or in cmake's own make.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run test core-check deps configure build build-asan bench scenarios-regenerate format \
-	install uninstall
+.PHONY: run test core-check deps configure build build-asan bench robustness scenarios-regenerate \
+	format install uninstall
 
 # The game alone: no test or benchmark is built before the window appears.
 run: deps configure
@@ -55,6 +55,13 @@ build-asan:
 
 bench: deps build
 	tests/window/with-xvfb sh -c 'for b in build/bench_*; do "$$b"; done'
+
+# The long robustness run under ASan + UBSan: 10 million ticks of random play,
+# shared among the cores, each share from a seed of its own.
+ROBUSTNESS_TICKS := 10000000
+robustness: deps build-asan
+	seq $(JOBS) | xargs -P $(JOBS) -I{} build-asan/robustness \
+	  --ticks $$(( ($(ROBUSTNESS_TICKS) + $(JOBS) - 1) / $(JOBS) )) --seed {}
 
 # Writes the expected traces anew from the current game; read the diff before committing.
 scenarios-regenerate: build
