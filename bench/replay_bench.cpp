@@ -1,0 +1,147 @@
+// What one tick of continuous play costs in the real replay tool, as a
+// multiple of one clear of the canvas timed in the same run: 60000 ticks of
+// stage, misses, goals and new games (the space bar held throughout, so the
+// title starts the next game at once; the up arrow tapped to keep the plane
+// near the middle), without a trace and with one to /dev/null. Each figure is
+// the whole run, start-up included, over its ticks. Goals: at most 2.0 clears
+// a tick without a trace, 2.5 with one.
+//
+// Run: bench_replay_bench [RUNS]   (default 5; the median and the spread of
+// the runs are shown)
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int Ticks = 60000;
+constexpr int ClearsTimed = 2000;
+constexpr double GoalPlain = 2.0;
+constexpr double GoalTraced = 2.5;
+
+// Space down for good at the first tick; the up arrow held one tick in three,
+// which about holds the plane level.
+std::string Script() {
+    std::string text = "1 down space\n";
+    for (int tick = 1; tick <= Ticks; tick += 3) {
+        text += std::to_string(tick) + " down up\n" + std::to_string(tick + 1) + " up up\n";
+    }
+    return text;
+}
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// One clear of the 640 x 480 canvas, in seconds.
+double ClearTime() {
+    static Canvas canvas;
+    canvas.SetBackColor(0x00FFC0C0);
+    const auto start = Clock::now();
+    for (int i = 0; i < ClearsTimed; ++i) {
+        canvas.Clear();
+    }
+    const auto time = Clock::now() - start;
+    if (canvas.Pixel(CanvasWidth - 1, CanvasHeight - 1) != 0x00FFC0C0) {
+        std::abort();  // keeps the clears from being left out
+    }
+    return Seconds(time) / ClearsTimed;
+}
+
+// The replay tool's whole run, in seconds; exits when it fails.
+double ReplayTime(const std::string& keys, bool traced) {
+    std::vector<std::string> args = {HEKIRA_REPLAY,        "--seed", "1", "--keys", keys, "--ticks",
+                                     std::to_string(Ticks)};
+    if (traced) {
+        args.insert(args.end(), {"--trace", "/dev/null"});
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
+        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "replay_bench: %s failed\n", HEKIRA_REPLAY);
+        std::exit(1);
+    }
+    return Seconds(Clock::now() - start);
+}
+
+struct Spread {
+    double Median, Low, High;
+};
+
+Spread Of(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.front(), values.back()};
+}
+
+void Show(const char* what, const std::vector<double>& ratios, double goal) {
+    const Spread s = Of(ratios);
+    std::printf("%-24s %6.2f clears a tick (runs %.2f to %.2f)   goal <= %.1f: %s\n", what,
+                s.Median, s.Low, s.High, goal, s.Median <= goal ? "met" : "NOT met");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+    if (runs < 1) {
+        std::fprintf(stderr, "usage: bench_replay_bench [RUNS]   (RUNS 1 or more)\n");
+        return 2;
+    }
+    char keys[] = "/tmp/replay-bench-XXXXXX";
+    const int fd = mkstemp(keys);
+    if (fd < 0) {
+        std::perror("replay_bench: the key script");
+        return 1;
+    }
+    close(fd);
+    {
+        std::ofstream file(keys);
+        file << Script();
+        if (!file.flush()) {
+            std::fprintf(stderr, "replay_bench: %s: cannot write the key script\n", keys);
+            std::remove(keys);
+            return 1;
+        }
+    }
+
+    std::vector<double> plain, traced, clears;
+    // Each run's clear is timed right before it, so that both see the same machine.
+    for (int run = 0; run < runs; ++run) {
+        for (const bool trace : {false, true}) {
+            const double clear = ClearTime();
+            clears.push_back(clear * 1e6);
+            (trace ? traced : plain).push_back(ReplayTime(keys, trace) / Ticks / clear);
+        }
+    }
+    std::remove(keys);
+
+    const Spread c = Of(clears);
+    std::printf(
+        "replay of %d ticks of continuous play, %d runs; one clear %.1f us (%.1f to %.1f)\n", Ticks,
+        runs, c.Median, c.Low, c.High);
+    Show("without a trace", plain, GoalPlain);
+    Show("with --trace /dev/null", traced, GoalTraced);
+    return 0;
+}
