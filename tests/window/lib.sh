@@ -57,16 +57,17 @@ game_window() {
   fail "the game's window did not appear within 20 s"
 }
 
-# game_wait: waits for the game to end and sets game_status to its exit
-# status; a game still running after 10 s is killed and fails. (Not in
-# $(...): only this shell can collect the game's status.)
+# game_wait [SECONDS]: waits for the game to end and sets game_status to its
+# exit status; a game still running after SECONDS (10 unless given) is killed
+# and fails. (Not in $(...): only this shell can collect the game's status.)
+# shellcheck disable=SC2120  # the limit is optional
 game_wait() {
-  local i
-  for ((i = 0; i < 200; i++)); do
+  local limit=${1:-10} i
+  for ((i = 0; i < limit * 20; i++)); do
     kill -0 "$game_pid" 2>/dev/null || break
     sleep 0.05
   done
-  kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within 10 s"
+  kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within $limit s"
   # shellcheck disable=SC2034  # read by the tests
   {
     game_status=0
@@ -86,9 +87,10 @@ focus_window() {
   xdotool windowfocus --sync "$1" || fail "could not focus window $1"
 }
 
-# screenshot ID FILE: the window's client area as a PNG.
+# screenshot ID FILE: the window's client area as a PNG. (import can wait
+# for ever on a window that goes away under it.)
 screenshot() {
-  import -window "$1" "png:$2" || fail "could not take a picture of window $1"
+  timeout 20 import -window "$1" "png:$2" || fail "could not take a picture of window $1"
 }
 
 # pixel ID X Y: one pixel of the window's client area, as #RRGGBB.
@@ -178,4 +180,58 @@ tick_passed() {
     sleep 0.05
   done
   fail "the game ran no tick after tick $2 within 10 s"
+}
+
+# count_colour FILE GEOMETRY COLOUR: how many pixels of that area have that colour.
+count_colour() {
+  convert "$1" -crop "$2" +repage -depth 8 -format %c histogram:info:- |
+    awk -v c="$3" 'toupper($0) ~ toupper(c) { sub(":", "", $1); n += $1 } END { print n + 0 }'
+}
+
+# sprite_rows FILE: the runs of rows, "TOP BOTTOM" a line from the top down, in
+# which the plane's columns (x 181 to 245) hold a grey pixel. The plane and the
+# rider are black, white and grey; the walls, the bubbles, the background and
+# the blast never are. A seated rider touches the plane: one run.
+sprite_rows() {
+  convert "$1" -crop 65x480+181+0 +repage -colorspace HSL -channel G -separate +channel \
+    -threshold 0 -negate -scale '1x480!' -depth 8 gray:- |
+    od -An -v -tu1 -w1 |
+    awk '{ y = NR - 1
+           if ($1 > 0) { if (!on) { top = y; on = 1 }; last = y }
+           else if (on) { print top, last; on = 0 } }
+         END { if (on) print top, last }'
+}
+
+# plane_bottom FILE: the lowest row of the plane, which the rider never passes.
+plane_bottom() {
+  sprite_rows "$1" | tail -n 1 | cut -d " " -f 2
+}
+
+# rider_apart FILE: true when the rider is well clear of the plane (more than
+# 10 empty rows between the plane and whatever is above it).
+rider_apart() {
+  sprite_rows "$1" | tail -n 2 | awk 'NR == 1 { bottom = $2 } NR == 2 { top = $1 }
+    END { exit !(NR == 2 && top - bottom > 10) }'
+}
+
+# rider_seated FILE: true when the rider and the plane make one shape.
+rider_seated() {
+  [[ $(sprite_rows "$1" | wc -l) == 1 ]]
+}
+
+# in_blast FILE: true when the picture shows a blast past its first frame:
+# circles in #0404FF to #9494FF, red and green equal, blue full. (The first
+# frame is pure blue, as collected bubbles are.)
+in_blast() {
+  convert "$1" -depth 8 -format %c histogram:info:- |
+    awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^#[0-9A-F]+$/ && length($i) == 7) c = $i
+           r = substr(c, 2, 2); g = substr(c, 4, 2); b = substr(c, 6, 2)
+           if (b == "FF" && r == g && r > "00" && r <= "94") found = 1 }
+         END { exit !found }'
+}
+
+# goal_shown FILE: true when the goal message stands in black in its box, right
+# of the plane's columns, where the stage has nothing black.
+goal_shown() {
+  (($(count_colour "$1" 296x89+250+192 '#000000') >= 200))
 }

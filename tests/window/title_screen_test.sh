@@ -4,12 +4,6 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-# count_colour FILE GEOMETRY COLOUR: how many pixels of that area have that colour.
-count_colour() {
-  convert "$1" -crop "$2" +repage -depth 8 -format %c histogram:info:- |
-    awk -v c="$3" 'toupper($0) ~ toupper(c) { sub(":", "", $1); n += $1 } END { print n + 0 }'
-}
-
 # at_least N WHAT: the previous count must reach N.
 at_least() {
   (( count >= $1 )) || fail "$2: only $count pixels"
