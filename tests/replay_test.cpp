@@ -205,6 +205,7 @@ TEST_F(Replay, HostileScriptsAreRefusedWithAShortPrintableMessage) {
         {"99999999999999999999 down up\n", "line 1: tick '99999999999999999999': too large"},
         {"1 down 99999999999999999999\n", "line 1: unknown key"},
         {"4 down up\n3 up up\n", "line 2: tick 3 comes before"},
+        {"5 down up\n" + std::string(1000, '0') + "3 up up\n", "line 2: tick 3 comes before"},
         {"1 down up\n-2 up up\n", "line 2: tick '-2'"},
         {"# replay: --seed 4294967296\n", "line 1: --seed '4294967296': too large"},
         {"# replay: --ticks 4 --seed\n", "line 1: --seed: missing value"},

@@ -69,7 +69,7 @@ std::optional<std::string> ParseEvent(const std::vector<std::string_view>& w, in
         return "tick " + Quoted(w[0]) + ": " + *problem;
     }
     if (event.Tick < lastTick) {
-        return "tick " + std::string(w[0]) + " comes before the tick of the line above (" +
+        return "tick " + std::to_string(event.Tick) + " comes before the tick of the line above (" +
                std::to_string(lastTick) + ")";
     }
     if (w.size() == 2 && w[1] == "close") {
