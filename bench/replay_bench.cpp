@@ -143,5 +143,9 @@ int main(int argc, char** argv) {
         runs, c.Median, c.Low, c.High);
     Show("without a trace", plain, GoalPlain);
     Show("with --trace /dev/null", traced, GoalTraced);
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "replay_bench: cannot write to the standard output\n");
+        return 1;
+    }
     return 0;
 }

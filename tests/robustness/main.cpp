@@ -62,8 +62,9 @@ uint64_t Mix(uint64_t x) {
     return x ^ (x >> 31);
 }
 
-// One write, so that the reports of runs side by side do not mix.
-void Report(const Options& options, const Coverage& c) {
+// One write, so that the reports of runs side by side do not mix. False
+// when it could not be written.
+bool Report(const Options& options, const Coverage& c) {
     using std::to_string;
     const std::string text =
         "robustness: seed " + to_string(options.Seed) + ", " + to_string(c.Ticks) + " ticks in " +
@@ -76,7 +77,11 @@ void Report(const Options& options, const Coverage& c) {
         " runs), misses " + to_string(c.Misses) + ", goals " + to_string(c.Goals) + "\n" +
         "  runs ended by a close " + to_string(c.Closed) + ", by Esc on the title " +
         to_string(c.EndedByEsc) + ", by the last tick " + to_string(c.OutOfTicks) + "\n";
-    std::fputs(text.c_str(), stdout);
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "robustness: cannot write the report to the standard output\n");
+        return false;
+    }
+    return true;
 }
 
 // Long runs that never reach some scene or a second game no longer test what
@@ -143,6 +148,6 @@ int main(int argc, char** argv) {
                      static_cast<long long>(broken.Tick), broken.what());
         return 1;
     }
-    Report(options, coverage);
-    return Covered(options, coverage) ? 0 : 1;
+    const bool reported = Report(options, coverage);
+    return Covered(options, coverage) && reported ? 0 : 1;
 }
