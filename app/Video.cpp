@@ -64,6 +64,7 @@ std::string NoDisplay(const std::string& why) {
 }  // namespace
 
 std::unique_ptr<Video> Video::Open(std::string& error) {
+    IgnoreLateWakeups();
     // A driver the player chose is taken as it is, even one that shows nothing.
     if (const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
         std::string why;
@@ -82,9 +83,6 @@ std::unique_ptr<Video> Video::Open(std::string& error) {
             error = NoDisplay(why);
             return nullptr;
         }
-    }
-    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
-        IgnoreLateWakeups();
     }
     // Keys only: no text input, no input method.
     SDL_StopTextInput();
