@@ -74,7 +74,7 @@ bool GameWindow::Present(Painter& painter, const Canvas& canvas, std::span<const
                          std::string& error) {
     bool shown;
     if (surface_ && straight_) {
-        painter.PaintInto(canvas, labels, layout_, surface_->pixels, surface_->pitch);
+        Compose(painter, canvas, labels);
         shown = SDL_UpdateWindowSurface(window_) == 0;
     } else if (surface_) {
         const ClientImage& image = painter.Paint(canvas, labels);
@@ -93,4 +93,26 @@ bool GameWindow::Present(Painter& painter, const Canvas& canvas, std::span<const
         error = std::string("cannot show the window (") + SDL_GetError() + ")";
     }
     return shown;
+}
+
+// The surface keeps what was composed into it. While the canvas has not
+// changed since, only the labels can have: the boxes of those shown now or
+// then are composed again, and a caption that changes every tick costs a few
+// thousand pixels instead of the whole client area.
+void GameWindow::Compose(Painter& painter, const Canvas& canvas, std::span<const Label> labels) {
+    shownLabels_.resize(labels.size());
+    if (composed_ && *composed_ == canvas.Changes()) {
+        for (size_t i = 0; i < labels.size(); ++i) {
+            if (labels[i].Visible || shownLabels_[i]) {
+                painter.PaintInto(canvas, labels, labels[i].Box, layout_, surface_->pixels,
+                                  surface_->pitch);
+            }
+        }
+    } else {
+        painter.PaintInto(canvas, labels, WholeCanvas, layout_, surface_->pixels, surface_->pitch);
+    }
+    composed_ = canvas.Changes();
+    for (size_t i = 0; i < labels.size(); ++i) {
+        shownLabels_[i] = labels[i].Visible;
+    }
 }

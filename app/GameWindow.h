@@ -4,9 +4,12 @@
 #include <SDL_render.h>
 #include <SDL_video.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/paint.h"
 
@@ -31,6 +34,7 @@ private:
     GameWindow() = default;
     bool UseSurface();
     bool UseRenderer(std::string& error);
+    void Compose(Painter& painter, const Canvas& canvas, std::span<const Label> labels);
 
     SDL_Window* window_ = nullptr;
     // Either the window's own surface, painted straight in its layout or
@@ -38,6 +42,10 @@ private:
     SDL_Surface* surface_ = nullptr;
     bool straight_ = false;
     PixelLayout layout_{};
+    // what the surface holds: the canvas as of this many changes, and which
+    // labels over it
+    std::optional<uint64_t> composed_;
+    std::vector<bool> shownLabels_;
     // ...or, where the video driver has none, a renderer and its texture.
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

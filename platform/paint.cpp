@@ -25,13 +25,29 @@ uint32_t Recode(COLORREF color, PixelLayout layout) {
            ((color >> 16) & 0xFF) << layout.BlueShift;
 }
 
-// The canvas, row by row, into the target. The pixel loop is the hot path of
-// every present.
-void CopyCanvas(const Canvas& canvas, PixelLayout layout, std::byte* target, int pitch) {
-    for (int y = 0; y < CanvasHeight; ++y) {
-        const COLORREF* source = canvas.Pixels() + static_cast<size_t>(y) * CanvasWidth;
-        auto* row = reinterpret_cast<uint32_t*>(target + static_cast<ptrdiff_t>(y) * pitch);
-        for (int x = 0; x < CanvasWidth; ++x) {
+// A rectangle by its edges, right and bottom exclusive.
+struct Edges {
+    int Left, Top, Right, Bottom;
+};
+
+Edges Within(const LabelBox& box, const Edges& limit) {
+    return {std::max(box.Left, limit.Left), std::max(box.Top, limit.Top),
+            std::min(box.Left + box.Width, limit.Right),
+            std::min(box.Top + box.Height, limit.Bottom)};
+}
+
+// The canvas in the area, row by row, into the target. The pixel loop is the
+// hot path of every present.
+void CopyCanvas(const Canvas& canvas, Edges area, PixelLayout layout, std::byte* target,
+                int pitch) {
+    // The bounds in locals: the stores below may not change them, so the loop
+    // can take many pixels at once.
+    const int left = area.Left, right = area.Right;
+    for (int y = area.Top; y < area.Bottom; ++y) {
+        const COLORREF* __restrict source = canvas.Pixels() + static_cast<size_t>(y) * CanvasWidth;
+        auto* __restrict row =
+            reinterpret_cast<uint32_t*>(target + static_cast<ptrdiff_t>(y) * pitch);
+        for (int x = left; x < right; ++x) {
             row[x] = Recode(source[x], layout);
         }
     }
@@ -60,21 +76,18 @@ uint32_t Blend(uint32_t text, uint32_t under, PixelLayout layout) {
 }
 
 // Lays the text into the label's box the way a Windows label does: its top at
-// the box's top, left or right aligned, and nothing outside the box or canvas.
-void DrawLabelText(const TextBitmap& text, const Label& label, PixelLayout layout,
-                   std::byte* target, int pitch) {
+// the box's top, left or right aligned, and nothing outside the box or the area.
+void DrawLabelText(const TextBitmap& text, const Label& label, const Edges& area,
+                   PixelLayout layout, std::byte* target, int pitch) {
     const LabelBox& box = label.Box;
     const int originX =
         label.Align == Alignment::Right ? box.Left + box.Width - text.Width : box.Left;
     const int originY = box.Top;
-    const int left = std::max({box.Left, originX, 0});
-    const int right = std::min({box.Left + box.Width, originX + text.Width, CanvasWidth});
-    const int top = std::max(originY, 0);
-    const int bottom = std::min({box.Top + box.Height, originY + text.Height, CanvasHeight});
-    for (int y = top; y < bottom; ++y) {
+    const Edges clip = Within(box, Within({originX, originY, text.Width, text.Height}, area));
+    for (int y = clip.Top; y < clip.Bottom; ++y) {
         const uint32_t* source = &text.Pixels[static_cast<size_t>(y - originY) * text.Width];
         auto* row = reinterpret_cast<uint32_t*>(target + static_cast<ptrdiff_t>(y) * pitch);
-        for (int x = left; x < right; ++x) {
+        for (int x = clip.Left; x < clip.Right; ++x) {
             row[x] = Blend(source[x - originX], row[x], layout);
         }
     }
@@ -109,20 +122,22 @@ const Painter::CachedText& Painter::Rendered(size_t index, const Label& label) {
 }
 
 const ClientImage& Painter::Paint(const Canvas& canvas, std::span<const Label> labels) {
-    PaintInto(canvas, labels, ColorrefLayout, image_->data(), CanvasWidth * sizeof(COLORREF));
+    PaintInto(canvas, labels, WholeCanvas, ColorrefLayout, image_->data(),
+              CanvasWidth * sizeof(COLORREF));
     return *image_;
 }
 
-void Painter::PaintInto(const Canvas& canvas, std::span<const Label> labels, PixelLayout layout,
-                        void* pixels, int pitch) {
+void Painter::PaintInto(const Canvas& canvas, std::span<const Label> labels, const LabelBox& area,
+                        PixelLayout layout, void* pixels, int pitch) {
     auto* target = static_cast<std::byte*>(pixels);
-    CopyCanvas(canvas, layout, target, pitch);
+    const Edges clip = Within(area, {0, 0, CanvasWidth, CanvasHeight});
+    CopyCanvas(canvas, clip, layout, target, pitch);
     if (cache_.size() < labels.size()) {
         cache_.resize(labels.size());
     }
     for (size_t i = 0; i < labels.size(); ++i) {
         if (labels[i].Visible) {
-            DrawLabelText(Rendered(i, labels[i]).Bitmap, labels[i], layout, target, pitch);
+            DrawLabelText(Rendered(i, labels[i]).Bitmap, labels[i], clip, layout, target, pitch);
         }
     }
 }

@@ -21,6 +21,8 @@ struct PixelLayout {
 };
 inline constexpr PixelLayout ColorrefLayout{0, 8, 16};  // 0x00BBGGRR
 
+inline constexpr LabelBox WholeCanvas{0, 0, CanvasWidth, CanvasHeight};
+
 class Painter {
 public:
     // Finds the Japanese Gothic face; on failure returns null and says why in `error`.
@@ -31,10 +33,11 @@ public:
     // caption has changed since the last paint.
     const ClientImage& Paint(const Canvas& canvas, std::span<const Label> labels);
 
-    // Composes the same image straight into rows of 32-bit pixels in another
-    // layout, `pitch` bytes apart, as a window's surface holds them.
-    void PaintInto(const Canvas& canvas, std::span<const Label> labels, PixelLayout layout,
-                   void* pixels, int pitch);
+    // Composes the same image, within `area` only, straight into rows of
+    // 32-bit pixels in another layout, `pitch` bytes apart, as a window's
+    // surface holds them.
+    void PaintInto(const Canvas& canvas, std::span<const Label> labels, const LabelBox& area,
+                   PixelLayout layout, void* pixels, int pitch);
 
 private:
     explicit Painter(std::unique_ptr<LabelText> text);

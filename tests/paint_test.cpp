@@ -372,6 +372,80 @@ TEST_F(Painting, EveryPaintStartsFromTheCanvasAsItIsNow) {
     EXPECT_EQ(*PaintCopy(*canvas, labels), fresh->Paint(*canvas, labels));
 }
 
+// A COLORREF as a pixel of another layout holds it.
+uint32_t InLayout(COLORREF color, PixelLayout layout) {
+    return (color & 0xFF) << layout.RedShift | ((color >> 8) & 0xFF) << layout.GreenShift |
+           ((color >> 16) & 0xFF) << layout.BlueShift;
+}
+
+TEST_F(Painting, OtherLayoutsHoldTheSameImage) {
+    const PixelLayout layouts[] = {{16, 8, 0}, {24, 16, 8}, {8, 16, 24}};
+    const Labels labels = Showing({MainForm::lblTitleShade, MainForm::lblTitle, MainForm::lblScore,
+                                   MainForm::lblPosition, MainForm::lblHekira});
+    auto canvas = Patterned();
+    const auto expected = PaintCopy(*canvas, labels);
+    // Rows with room to spare, as a window surface may have them.
+    constexpr int Pitch = (CanvasWidth + 16) * 4;
+    for (const PixelLayout& layout : layouts) {
+        SCOPED_TRACE(testing::Message() << "red at " << layout.RedShift << ", green at "
+                                        << layout.GreenShift << ", blue at " << layout.BlueShift);
+        std::vector<uint32_t> target(Pitch / 4 * CanvasHeight);
+        painter->PaintInto(*canvas, labels, WholeCanvas, layout, target.data(), Pitch);
+        int differing = 0;
+        for (int y = 0; y < CanvasHeight; ++y) {
+            for (int x = 0; x < CanvasWidth; ++x) {
+                const uint32_t want = InLayout((*expected)[y * CanvasWidth + x], layout);
+                const uint32_t got = target[y * (Pitch / 4) + x];
+                if (got != want && differing++ < 3) {
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << got
+                                  << ", expected " << want;
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0) << "pixels that differ";
+    }
+}
+
+TEST_F(Painting, AnAreaIsPaintedAsTheWholeImageThereAndNothingElsewhere) {
+    struct Case {
+        const char* What;
+        LabelBox Area;
+    };
+    const Case cases[] = {
+        {"the score's box", {544, 8, 89, 33}},
+        {"across the title and its shade", {100, 100, 300, 60}},
+        {"past the bottom right corner", {600, 450, 100, 100}},
+        {"past the top left corner", {-20, -20, 200, 40}},
+        {"nothing", {300, 300, 0, 10}},
+    };
+    const Labels labels = Showing(
+        {MainForm::lblTitleShade, MainForm::lblTitle, MainForm::lblScore, MainForm::lblPosition});
+    auto canvas = Patterned();
+    const auto expected = PaintCopy(*canvas, labels);
+    constexpr uint32_t Untouched = 0x12345678;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ClientImage target;
+        target.fill(Untouched);
+        painter->PaintInto(*canvas, labels, c.Area, ColorrefLayout, target.data(),
+                           CanvasWidth * sizeof(COLORREF));
+        int wrong = 0;
+        for (int y = 0; y < CanvasHeight; ++y) {
+            for (int x = 0; x < CanvasWidth; ++x) {
+                const bool inside = x >= c.Area.Left && x < c.Area.Left + c.Area.Width &&
+                                    y >= c.Area.Top && y < c.Area.Top + c.Area.Height;
+                const uint32_t want = inside ? (*expected)[y * CanvasWidth + x] : Untouched;
+                const uint32_t got = target[y * CanvasWidth + x];
+                if (got != want && wrong++ < 3) {
+                    ADD_FAILURE() << "at " << x << "," << y << (inside ? " (inside)" : " (outside)")
+                                  << ": " << std::hex << got << ", expected " << want;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "pixels that differ";
+    }
+}
+
 TEST(PainterOpen, WorksWithoutADisplay) {
     ScopedEnv x11("DISPLAY", nullptr);
     ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
