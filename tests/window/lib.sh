@@ -10,10 +10,16 @@ game_pid=
 other_pid=
 
 _cleanup() {
-  local pid
+  local pid i
   for pid in "$game_pid" "$other_pid"; do
     if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
       kill "$pid" 2>/dev/null
+      # A game that ignores the request would hold the test up for ever.
+      for ((i = 0; i < 40; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+      done
+      kill -KILL "$pid" 2>/dev/null
       wait "$pid" 2>/dev/null || true  # a killed client ends non-zero
     fi
   done
@@ -90,7 +96,11 @@ focus_window() {
 # screenshot ID FILE: the window's client area as a PNG. (import can wait
 # for ever on a window that goes away under it.)
 screenshot() {
-  timeout 20 import -window "$1" "png:$2" || fail "could not take a picture of window $1"
+  timeout 20 import -window "$1" "png:$2" && return
+  if [[ -n $game_pid ]] && ! kill -0 "$game_pid" 2>/dev/null; then
+    fail "the game ended while its window was still expected"
+  fi
+  fail "could not take a picture of window $1"
 }
 
 # pixel ID X Y: one pixel of the window's client area, as #RRGGBB.
