@@ -54,7 +54,7 @@ build-asan:
 	cmake --build build-asan -j $(JOBS)
 
 bench: deps build
-	tests/window/with-xvfb sh -c 'for b in build/bench_*; do "$$b"; done'
+	tests/window/with-xvfb bench/run build
 
 # The long robustness run under ASan + UBSan: 10 million ticks of random play,
 # shared among the cores, each share from a seed of its own.
