@@ -89,12 +89,16 @@ public:
             if (closed) {
                 // The window closes between two events: this tick never runs,
                 // so there is no picture of it.
-                if (!WriteTrace(TraceLine({tick, 0, true, nullptr}))) {
+                if (!WriteTrace({tick, 0, true, nullptr})) {
                     return 1;
                 }
                 break;
             }
-            BubbleSnapshot before = TakeBubbles();
+            // Only the trace tells what the tick did to the bubbles.
+            BubbleSnapshot before;
+            if (outputs_.Trace) {
+                before = TakeBubbles();
+            }
             repaints_ = 0;
             MainForm::Tick();
             if (!Record({tick, repaints_, MainForm::Ended, &before})) {
@@ -143,8 +147,9 @@ private:
         return done;
     }
 
-    bool WriteTrace(const std::string& line) {
-        if (!outputs_.Trace || outputs_.Trace->Write(line + "\n")) {
+    // The line is made only when there is a trace to write it to.
+    bool WriteTrace(const TickRecord& record) {
+        if (!outputs_.Trace || outputs_.Trace->Write(TraceLine(record) + "\n")) {
             return true;
         }
         Commit(outputs_.Trace);  // which says why
@@ -154,7 +159,7 @@ private:
     // The tick's trace line and shots; false when an output failed.
     bool Record(const TickRecord& record) {
         lastTick_ = record.Tick;
-        if (!WriteTrace(TraceLine(record))) {
+        if (!WriteTrace(record)) {
             return false;
         }
         for (size_t i = 0; i < options_.Shots.size(); ++i) {
