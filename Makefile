@@ -7,7 +7,7 @@ PREFIX ?= /usr/local
 MAKEFLAGS += --no-print-directory
 
 .PHONY: run test core-check deps configure build build-asan bench robustness scenarios-regenerate \
-	format install uninstall
+	pictures format install uninstall
 
 # The game alone: no test or benchmark is built before the window appears.
 run: deps configure
@@ -66,6 +66,11 @@ robustness: deps build-asan
 # Writes the expected traces anew from the current game; read the diff before committing.
 scenarios-regenerate: build
 	tests/scenarios/run --regenerate build/hekiraplane-replay
+
+# The README's pictures in docs/, drawn by the replay tool from a fixed seed and key script.
+pictures: deps configure
+	cmake --build build -j $(JOBS) --target hekiraplane-replay
+	scripts/pictures build/hekiraplane-replay
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
