@@ -19,7 +19,7 @@ _cleanup() {
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.05
       done
-      kill -KILL "$pid" 2>/dev/null
+      kill -KILL "$pid" 2>/dev/null || true  # gone already, as it should be
       wait "$pid" 2>/dev/null || true  # a killed client ends non-zero
     fi
   done
