@@ -9,6 +9,7 @@
 // Run: bench_replay_bench [RUNS]   (default 5; the median and the spread of
 // the runs are shown)
 
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,7 +31,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int Ticks = 60000;
-constexpr int ClearsTimed = 2000;
+constexpr int ClearBatches = 21;
+constexpr int ClearsPerBatch = 100;
 constexpr double GoalPlain = 2.0;
 constexpr double GoalTraced = 2.5;
 
@@ -48,19 +50,24 @@ double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-// One clear of the 640 x 480 canvas, in seconds.
+// One clear of the 640 x 480 canvas, in seconds: the median of short batches,
+// so that a moment of other work on the machine does not move it.
 double ClearTime() {
     static Canvas canvas;
     canvas.SetBackColor(0x00FFC0C0);
-    const auto start = Clock::now();
-    for (int i = 0; i < ClearsTimed; ++i) {
-        canvas.Clear();
+    std::vector<double> batches;
+    for (int batch = 0; batch < ClearBatches; ++batch) {
+        const auto start = Clock::now();
+        for (int i = 0; i < ClearsPerBatch; ++i) {
+            canvas.Clear();
+        }
+        batches.push_back(Seconds(Clock::now() - start) / ClearsPerBatch);
     }
-    const auto time = Clock::now() - start;
     if (canvas.Pixel(CanvasWidth - 1, CanvasHeight - 1) != 0x00FFC0C0) {
         std::abort();  // keeps the clears from being left out
     }
-    return Seconds(time) / ClearsTimed;
+    std::sort(batches.begin(), batches.end());
+    return batches[batches.size() / 2];
 }
 
 // The replay tool's whole run, in seconds; exits when it fails.
@@ -109,6 +116,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_replay_bench [RUNS]   (RUNS 1 or more)\n");
         return 2;
     }
+    // The clears and the replay tool (which inherits this) on one core, with
+    // one cache: the yardstick and the run then see the same machine.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);  // unpinned, the figures only scatter more
+
     char keys[] = "/tmp/replay-bench-XXXXXX";
     const int fd = mkstemp(keys);
     if (fd < 0) {
