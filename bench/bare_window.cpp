@@ -23,6 +23,9 @@ bool Present(SDL_Window* window) {
 
 int main() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // An X display or nothing: SDL would otherwise fall back to a driver that
+    // shows nothing, and wait there for ever.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "bare_window: cannot open the display (%s)\n", SDL_GetError());
         return 1;
