@@ -102,10 +102,19 @@ Spread Of(std::vector<double> values) {
     return {values[values.size() / 2], values.front(), values.back()};
 }
 
-void Show(const char* what, const std::vector<double>& ratios, double goal) {
-    const Spread s = Of(ratios);
-    std::printf("%-24s %6.2f clears a tick (runs %.2f to %.2f)   goal <= %.1f: %s\n", what,
-                s.Median, s.Low, s.High, goal, s.Median <= goal ? "met" : "NOT met");
+// The runs of one kind: each one's tick in clears, and in microseconds.
+struct Runs {
+    std::vector<double> Clears, Micros;
+};
+
+void Show(const char* what, const Runs& runs, double goal) {
+    const Spread s = Of(runs.Clears);
+    const Spread us = Of(runs.Micros);
+    std::printf(
+        "%-24s %5.2f clears a tick (runs %.2f to %.2f; %.1f us, %.1f to %.1f)   "
+        "goal <= %.1f: %s\n",
+        what, s.Median, s.Low, s.High, us.Median, us.Low, us.High, goal,
+        s.Median <= goal ? "met" : "NOT met");
 }
 
 }  // namespace
@@ -140,13 +149,17 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::vector<double> plain, traced, clears;
+    Runs plain, traced;
+    std::vector<double> clears;
     // Each run's clear is timed right before it, so that both see the same machine.
     for (int run = 0; run < runs; ++run) {
         for (const bool trace : {false, true}) {
             const double clear = ClearTime();
             clears.push_back(clear * 1e6);
-            (trace ? traced : plain).push_back(ReplayTime(keys, trace) / Ticks / clear);
+            const double tick = ReplayTime(keys, trace) / Ticks;
+            Runs& runs = trace ? traced : plain;
+            runs.Clears.push_back(tick / clear);
+            runs.Micros.push_back(tick * 1e6);
         }
     }
     std::remove(keys);
