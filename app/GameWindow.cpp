@@ -74,8 +74,11 @@ bool GameWindow::Present(Painter& painter, const Canvas& canvas, std::span<const
                          std::string& error) {
     bool shown;
     if (surface_ && straight_) {
-        Compose(painter, canvas, labels);
-        shown = SDL_UpdateWindowSurface(window_) == 0;
+        // Only the boxes composed again go to the display: a caption that
+        // changes every tick sends a few thousand pixels, not the window.
+        const int boxes = Compose(painter, canvas, labels);
+        shown = (boxes < 0 ? SDL_UpdateWindowSurface(window_)
+                           : SDL_UpdateWindowSurfaceRects(window_, rects_.data(), boxes)) == 0;
     } else if (surface_) {
         const ClientImage& image = painter.Paint(canvas, labels);
         shown = SDL_ConvertPixels(CanvasWidth, CanvasHeight, SDL_PIXELFORMAT_XBGR8888, image.data(),
@@ -99,13 +102,21 @@ bool GameWindow::Present(Painter& painter, const Canvas& canvas, std::span<const
 // changed since, only the labels can have: the boxes of those shown now or
 // then are composed again, and a caption that changes every tick costs a few
 // thousand pixels instead of the whole client area.
-void GameWindow::Compose(Painter& painter, const Canvas& canvas, std::span<const Label> labels) {
+int GameWindow::Compose(Painter& painter, const Canvas& canvas, std::span<const Label> labels) {
     shownLabels_.resize(labels.size());
+    rects_.resize(labels.size());
+    int boxes = -1;
     if (composed_ && *composed_ == canvas.Changes()) {
+        boxes = 0;
         for (size_t i = 0; i < labels.size(); ++i) {
             if (labels[i].Visible || shownLabels_[i]) {
-                painter.PaintInto(canvas, labels, labels[i].Box, layout_, surface_->pixels,
-                                  surface_->pitch);
+                const LabelBox& box = labels[i].Box;
+                painter.PaintInto(canvas, labels, box, layout_, surface_->pixels, surface_->pitch);
+                SDL_Rect rect{box.Left, box.Top, box.Width, box.Height};
+                const SDL_Rect client{0, 0, CanvasWidth, CanvasHeight};
+                if (SDL_IntersectRect(&rect, &client, &rects_[boxes])) {
+                    ++boxes;
+                }
             }
         }
     } else {
@@ -115,4 +126,5 @@ void GameWindow::Compose(Painter& painter, const Canvas& canvas, std::span<const
     for (size_t i = 0; i < labels.size(); ++i) {
         shownLabels_[i] = labels[i].Visible;
     }
+    return boxes;
 }

@@ -24,9 +24,11 @@ public:
     GameWindow& operator=(const GameWindow&) = delete;
 
     void Show();
+    void Exposed() { composed_.reset(); }
 
     // Paints the canvas and the visible labels into the window and shows
     // them; on failure returns false and says why in `error`.
+    // After an expose the whole window is shown again, not only what changed.
     bool Present(Painter& painter, const Canvas& canvas, std::span<const Label> labels,
                  std::string& error);
 
@@ -34,7 +36,8 @@ private:
     GameWindow() = default;
     bool UseSurface();
     bool UseRenderer(std::string& error);
-    void Compose(Painter& painter, const Canvas& canvas, std::span<const Label> labels);
+    // Returns how many of rects_ were composed again, or -1 for the whole window.
+    int Compose(Painter& painter, const Canvas& canvas, std::span<const Label> labels);
 
     SDL_Window* window_ = nullptr;
     // Either the window's own surface, painted straight in its layout or
@@ -46,6 +49,7 @@ private:
     // labels over it
     std::optional<uint64_t> composed_;
     std::vector<bool> shownLabels_;
+    std::vector<SDL_Rect> rects_;  // the label boxes composed again, to show
     // ...or, where the video driver has none, a renderer and its texture.
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

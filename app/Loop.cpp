@@ -81,6 +81,7 @@ int RunLoop(const LoopOptions& options) {
             case EventOutcome::Closed:
                 return false;
             case EventOutcome::Exposed:
+                window->Exposed();
                 repaint();
                 break;
             case EventOutcome::Handled:
