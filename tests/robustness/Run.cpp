@@ -3,7 +3,7 @@
 #include "platform/random.h"
 #include "shell/Common.h"
 #include "shell/MainForm.h"
-#include "tests/robustness/Allocations.h"
+#include "tests/Allocations.h"
 #include "tests/robustness/Invariants.h"
 #include "tests/robustness/StateHash.h"
 

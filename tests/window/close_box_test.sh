@@ -21,13 +21,8 @@ in_flight() { ! in_blast "$1" && ! same_picture "$1" "$work/title.png"; }
 
 # start_game BINARY...: the game from the title into the stage.
 start_game() {
-  game_start "$@"
-  id=$(game_window)
-  focus_window "$id"
-  wait_until_shown "$id" "$work/title.png"
-  xdotool keydown space
-  wait_until_gone "$id" "$work/title.png"
-  xdotool keyup space
+  game_on_title "$@"
+  space_to_stage
 }
 
 # close_in WHAT: the close box now, then the end of the program.

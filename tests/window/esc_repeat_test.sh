@@ -11,13 +11,8 @@ game=$1
 
 "$(dirname "$game")/hekiraplane-replay" --shot "0:$work/title.png" ||
   fail "the replay tool could not paint the title screen"
-game_start "$game"
-id=$(game_window)
-focus_window "$id"
-wait_until_shown "$id" "$work/title.png"
-xdotool keydown space
-wait_until_gone "$id" "$work/title.png"
-xdotool keyup space
+game_on_title "$game"
+space_to_stage
 
 xdotool keydown Escape
 wait_until_shown "$id" "$work/title.png"

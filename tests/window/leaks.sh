@@ -12,14 +12,9 @@ xset r off || fail "could not turn the X server's auto-repeat off"
 
 "$(dirname "$game")/hekiraplane-replay" --seed 1 --shot "0:$work/title.png" 2>"$work/replay.err" ||
   fail "the replay tool could not paint the title screen: $(cat "$work/replay.err")"
-game_start "$game"
-id=$(game_window)
-focus_window "$id"
-wait_until_shown "$id" "$work/title.png"
+game_on_title "$game"
 
-xdotool keydown space
-wait_until_gone "$id" "$work/title.png"
-xdotool keyup space
+space_to_stage
 
 # Without the up arrow the plane sinks until the rider meets the floor: a miss.
 for ((i = 0; i < 300; i++)); do

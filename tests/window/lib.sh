@@ -82,6 +82,22 @@ game_wait() {
   game_pid=
 }
 
+# game_on_title BINARY ARGS...: starts the game and waits until its window
+# shows $work/title.png (the replay tool's picture of the title); sets id.
+game_on_title() {
+  game_start "$@"
+  id=$(game_window)
+  focus_window "$id"
+  wait_until_shown "$id" "$work/title.png"
+}
+
+# space_to_stage: Space on the title, held until the title has gone.
+space_to_stage() {
+  xdotool keydown space
+  wait_until_gone "$id" "$work/title.png"
+  xdotool keyup space
+}
+
 # close_window ID: what the close box does, a WM_DELETE_WINDOW message.
 close_window() {
   "$here/close-window" "$1" || fail "could not ask window $1 to close"

@@ -10,13 +10,8 @@ replay="$(dirname "$game")/hekiraplane-replay"
 record=$work/game.keys
 "$replay" --shot "0:$work/title.png" || fail "the replay tool could not paint the title screen"
 
-game_start "$game" --record "$record"
-id=$(game_window)
-focus_window "$id"
-wait_until_shown "$id" "$work/title.png"
-xdotool keydown space
-wait_until_gone "$id" "$work/title.png"
-xdotool keyup space
+game_on_title "$game" --record "$record"
+space_to_stage
 # The stage as the window shows it, at three moments. One of them may catch
 # the window between the stage's own repaint and the tick's frame.
 for n in 1 2 3; do

@@ -18,16 +18,11 @@ game=$1
 
 "$(dirname "$game")/hekiraplane-replay" --shot "0:$work/title.png" ||
   fail "the replay tool could not paint the title screen"
-game_start "$game"
-id=$(game_window)
-focus_window "$id"
-wait_until_shown "$id" "$work/title.png"
+game_on_title "$game"
 
 # Space: the stage, light blue between the green ceiling and floor, with the
 # score and the distance in black.
-xdotool keydown space
-wait_until_gone "$id" "$work/title.png"
-xdotool keyup space
+space_to_stage
 stage=$work/shown.png
 # Ceilings lie at y 10 to 190 and floors at 340 to 470; the plane starts at y 240.
 corridor=$(count_colour "$stage" 390x149+250+191 '#C0C0FF')

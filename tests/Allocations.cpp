@@ -1,4 +1,4 @@
-#include "tests/robustness/Allocations.h"
+#include "tests/Allocations.h"
 
 #include <algorithm>
 #include <cstdlib>
