@@ -296,5 +296,8 @@ int main(int argc, char** argv) {
         const double t = reporter.Median(name);
         std::printf("%-30s %10.2f %10.2f %10s\n", label, t / 1000, t / clear, goal);
     }
+    for (auto& [name, label, goal] : ticks) {
+        std::printf("%s / clear = %.2f (goal <= %s)\n", label, reporter.Median(name) / clear, goal);
+    }
     return 0;
 }
