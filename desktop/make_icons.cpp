@@ -9,16 +9,7 @@
 
 #include "assets/Pictures.h"
 #include "desktop/Icon.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
+#include "platform/png.h"
 
 namespace {
 
@@ -27,17 +18,11 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-void Append(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<unsigned char>*>(context);
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    out->insert(out->end(), bytes, bytes + size);
-}
-
 // Returns an error message, or an empty string when the file is written whole.
 std::string WriteIcon(const std::filesystem::path& path, int size,
                       const std::vector<unsigned char>& rgba) {
-    std::vector<unsigned char> png;
-    if (!stbi_write_png_to_func(Append, &png, size, size, 4, rgba.data(), size * 4)) {
+    const std::vector<unsigned char> png = EncodePngRgba(rgba.data(), size, size);
+    if (png.empty()) {
         return path.string() + ": cannot encode the picture";
     }
     std::error_code error;

@@ -784,7 +784,11 @@ TEST(CanvasPng, WritesRgbInTheRightOrder) {
     const std::vector<COLORREF> pixels = {0x000000FF, 0x0000FF00, 0x00FF0000,
                                           0x00123456, 0x00FFFFFF, 0x00000000};
     const std::string path = ::testing::TempDir() + "canvas_test.png";
-    ASSERT_TRUE(WritePng(path, pixels.data(), 3, 2));
+    const std::vector<unsigned char> png = EncodePng(pixels.data(), 3, 2);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(file);
+    ASSERT_EQ(std::fwrite(png.data(), 1, png.size(), file), png.size());
+    ASSERT_EQ(std::fclose(file), 0);
     const auto read = ReadPng(path);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->Width, 3);
@@ -793,11 +797,12 @@ TEST(CanvasPng, WritesRgbInTheRightOrder) {
     std::remove(path.c_str());
 }
 
-TEST(CanvasPng, ReportsFailure) {
+TEST(CanvasPng, NoImageNoFile) {
     const COLORREF pixel = 0;
-    EXPECT_FALSE(WritePng("/nonexistent-dir/x.png", &pixel, 1, 1));
-    EXPECT_FALSE(WritePng(::testing::TempDir() + "empty.png", &pixel, 0, 1));
-    EXPECT_FALSE(WritePng(::testing::TempDir() + "null.png", nullptr, 1, 1));
+    EXPECT_TRUE(EncodePng(&pixel, 0, 1).empty());
+    EXPECT_TRUE(EncodePng(nullptr, 1, 1).empty());
+    EXPECT_TRUE(EncodePngRgba(nullptr, 1, 1).empty());
+    EXPECT_FALSE(EncodePng(&pixel, 1, 1).empty());
 }
 
 }  // namespace
