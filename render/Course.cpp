@@ -7,7 +7,6 @@ namespace MainForm {
 
 namespace {
 
-constexpr COLORREF WallGreen = 0x0000FF00;
 constexpr int16_t WallEndX = 641;  // one past the right edge: the closing segment reaches it
 
 // World x to canvas x: the difference in 32 bits, then taken as 16 bits.

@@ -14,7 +14,6 @@ constexpr COLORREF White = 0x00FFFFFF;
 constexpr COLORREF LightGrey = 0x00C0C0C0;
 constexpr COLORREF Black = 0x00000000;
 constexpr COLORREF BtnText = 0x00000000;  // COLOR_BTNTEXT in the standard scheme
-constexpr COLORREF WallGreen = 0x0000FF00;
 
 // The labels as the window is designed, in painting order.
 std::array<Label, LabelCount> DesignLabels() {

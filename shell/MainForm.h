@@ -30,6 +30,10 @@ constexpr int ClientWidth = CanvasWidth;
 constexpr int ClientHeight = CanvasHeight;
 constexpr int TickInterval = 60;  // ms, tmrTick
 
+// The walls' lines and the window's fill colour, with which the flood fill
+// paints beyond them: one colour, so that line and fill form one green region.
+constexpr COLORREF WallGreen = 0x0000FF00;
+
 // Windows virtual-key codes of the three keys the game reads.
 constexpr int16_t VK_ESCAPE = 27;
 constexpr int16_t VK_SPACE = 32;
