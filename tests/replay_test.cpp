@@ -537,7 +537,11 @@ TEST_F(Replay, ALongRunNeedsNoMoreMemoryThanAShortOne) {
     const long shortRun = peak(600), longRun = peak(60000);
     ASSERT_GT(shortRun, 0);
     ASSERT_GT(longRun, 0);
-    EXPECT_LE(longRun, shortRun * 101 / 100)
+    // Two runs of the same length differ by up to about 200 KB (where the loader
+    // and the kernel place things), so the bound is absolute: 1 MB over 59400
+    // ticks is less than one of the allocator's smallest blocks (32 bytes) lost
+    // on every tick.
+    EXPECT_LE(longRun, shortRun + 1024)
         << "peak resident size " << shortRun << " KB after 600 ticks, " << longRun
         << " KB after 60000";
 }
