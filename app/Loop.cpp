@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <future>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "app/Events.h"
 #include "app/GameWindow.h"
@@ -34,21 +37,32 @@ struct RepaintHook {
 }  // namespace
 
 int RunLoop(const LoopOptions& options) {
+    Common::ResetRun();
+    if (options.Record) {
+        Random::FixSeed(options.Record->Seed());
+    }
+    // The load step builds the title screen before there is a window to show it.
+    MainForm::Load();
+    // Finding the font and rendering the title's labels take about as long as
+    // connecting to the display: both go at once, on a thread of its own if
+    // one can be had.
+    auto opened = std::async(std::launch::async | std::launch::deferred, [] {
+        std::string why;
+        std::unique_ptr<Painter> painter = Painter::Open(why);
+        if (painter) {
+            painter->Prepare(MainForm::Labels);
+        }
+        return std::pair(std::move(painter), why);
+    });
     std::string error;
     const auto video = Video::Open(error);
     if (!video) {
         return Fail(error);
     }
-    Common::ResetRun();
-    if (options.Record) {
-        Random::FixSeed(options.Record->Seed());
-    }
-    const auto painter = Painter::Open(error);
+    const auto [painter, fontError] = opened.get();
     if (!painter) {
-        return Fail(error);  // what font is missing and how to get it
+        return Fail(fontError);  // what font is missing and how to get it
     }
-    // The load step builds the title screen before there is a window to show it.
-    MainForm::Load();
     const auto window = GameWindow::Create(MainForm::Caption, error);
     if (!window) {
         return Fail(error);

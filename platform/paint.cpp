@@ -108,7 +108,7 @@ std::unique_ptr<Painter> Painter::Open(std::string& error) {
     return std::unique_ptr<Painter>(new Painter(std::move(text)));
 }
 
-const Painter::CachedText& Painter::Rendered(size_t index, const Label& label) {
+void Painter::Refresh(size_t index, const Label& label) {
     CachedText& cached = cache_[index];
     if (!cached.Valid || cached.Caption != label.Caption || !SameFont(cached.Font, label.Font) ||
         cached.Color != label.ForeColor) {
@@ -118,7 +118,17 @@ const Painter::CachedText& Painter::Rendered(size_t index, const Label& label) {
         cached.Font = label.Font;
         cached.Color = label.ForeColor;
     }
-    return cached;
+}
+
+void Painter::Prepare(std::span<const Label> labels) {
+    if (cache_.size() < labels.size()) {
+        cache_.resize(labels.size());
+    }
+    for (size_t i = 0; i < labels.size(); ++i) {
+        if (labels[i].Visible) {
+            Refresh(i, labels[i]);
+        }
+    }
 }
 
 const ClientImage& Painter::Paint(const Canvas& canvas, std::span<const Label> labels) {
@@ -132,12 +142,10 @@ void Painter::PaintInto(const Canvas& canvas, std::span<const Label> labels, con
     auto* target = static_cast<std::byte*>(pixels);
     const Edges clip = Within(area, {0, 0, CanvasWidth, CanvasHeight});
     CopyCanvas(canvas, clip, layout, target, pitch);
-    if (cache_.size() < labels.size()) {
-        cache_.resize(labels.size());
-    }
+    Prepare(labels);
     for (size_t i = 0; i < labels.size(); ++i) {
         if (labels[i].Visible) {
-            DrawLabelText(Rendered(i, labels[i]).Bitmap, labels[i], clip, layout, target, pitch);
+            DrawLabelText(cache_[i].Bitmap, labels[i], clip, layout, target, pitch);
         }
     }
 }

@@ -29,6 +29,10 @@ public:
     static std::unique_ptr<Painter> Open(std::string& error);
     ~Painter();
 
+    // Renders the text of the visible labels now, so that the first paint
+    // need not wait for it.
+    void Prepare(std::span<const Label> labels);
+
     // Composes the client image. A label's text is rendered again only when its
     // caption has changed since the last paint.
     const ClientImage& Paint(const Canvas& canvas, std::span<const Label> labels);
@@ -42,7 +46,8 @@ public:
 private:
     explicit Painter(std::unique_ptr<LabelText> text);
     struct CachedText;  // one label's text as last rendered
-    const CachedText& Rendered(size_t index, const Label& label);
+    // Renders the label's text again if it has changed since.
+    void Refresh(size_t index, const Label& label);
 
     std::unique_ptr<LabelText> text_;
     std::unique_ptr<ClientImage> image_;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/text.h"
@@ -360,6 +361,23 @@ TEST_F(Painting, ChangedLabelIsRenderedAgainAndUnchangedOneLooksTheSame) {
         ASSERT_NE(fresh, nullptr);
         EXPECT_EQ(*changed, fresh->Paint(*canvas, after)) << "stale text";
         EXPECT_EQ(*PaintCopy(*canvas, before), *first);
+    }
+}
+
+// The game opens the painter and renders the title's text on a thread of its
+// own while it connects to the display, then paints on its main thread.
+TEST_F(Painting, TextPreparedOnAnotherThreadPaintsAsTextRenderedWhenPainted) {
+    const Labels prepared = Showing({MainForm::lblScore, MainForm::lblPosition});
+    Labels changed = prepared;
+    changed[MainForm::lblScore].Caption = "12300";
+    auto canvas = Plain(LightBlue);
+    std::thread([&] { painter->Prepare(prepared); }).join();
+    const Labels* const paints[] = {&prepared, &changed, &prepared};
+    for (const Labels* labels : paints) {
+        std::unique_ptr<Painter> fresh = OpenPainter();
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(*PaintCopy(*canvas, *labels), fresh->Paint(*canvas, *labels))
+            << "score \"" << (*labels)[MainForm::lblScore].Caption << "\"";
     }
 }
 
