@@ -1,0 +1,81 @@
+#include "shell/GameCore.h"
+
+#include "platform/random.h"
+#include "shell/Common.h"
+#include "shell/MainForm.h"
+
+namespace {
+uint32_t Repaints;
+}
+
+extern "C" {
+
+void HekiraStart(uint32_t seed) {
+    Common::ResetRun();
+    Random::FixSeed(seed);
+    Repaints = 0;
+    MainForm::RepaintHandler = [] { ++Repaints; };
+    MainForm::Load();
+}
+
+void HekiraKeyDown(int32_t keyCode, int32_t shift) {
+    MainForm::KeyDown(static_cast<int16_t>(keyCode), static_cast<int16_t>(shift));
+}
+
+void HekiraKeyUp(int32_t keyCode, int32_t shift) {
+    MainForm::KeyUp(static_cast<int16_t>(keyCode), static_cast<int16_t>(shift));
+}
+
+void HekiraTick(void) {
+    MainForm::Tick();
+}
+
+int32_t HekiraTickInterval(void) {
+    return MainForm::TickInterval;
+}
+
+const uint32_t* HekiraCanvas(void) {
+    return MainForm::canvas.Pixels();
+}
+
+uint32_t HekiraChanges(void) {
+    return static_cast<uint32_t>(MainForm::Changes());
+}
+
+uint32_t HekiraRepaints(void) {
+    return Repaints;
+}
+
+int32_t HekiraLabelCount(void) {
+    return MainForm::LabelCount;
+}
+
+int32_t HekiraGetLabel(int32_t index, HekiraLabel* label) {
+    if (index < 0 || index >= MainForm::LabelCount || !label) {
+        return 0;
+    }
+    const Label& l = MainForm::Labels[static_cast<size_t>(index)];
+    *label = {l.Name,
+              l.Box.Left,
+              l.Box.Top,
+              l.Box.Width,
+              l.Box.Height,
+              l.Font.Points,
+              l.Font.Bold,
+              l.Font.Italic,
+              l.ForeColor,
+              l.Align == Alignment::Right,
+              l.Caption.c_str(),
+              l.Visible};
+    return 1;
+}
+
+const char* HekiraCaption(void) {
+    return MainForm::Caption.c_str();
+}
+
+int32_t HekiraEnded(void) {
+    return MainForm::Ended;
+}
+
+}  // extern "C"
