@@ -249,11 +249,13 @@ void Canvas::SetBackColor(COLORREF color) {
 
 void Canvas::Clear() {
     ++changes_;
+    damage_.set();  // until each operation tells its own rows
     pixels_.fill(backColor_);
 }
 
 void Canvas::Line(float x1f, float y1f, float x2f, float y2f, COLORREF color) {
     ++changes_;
+    damage_.set();  // until each operation tells its own rows
     // Wholly beyond one edge (a coordinate below -0.5 rounds to -1 or less, one
     // of W - 0.5 or more to W or more): nothing to draw. Most course segments
     // end here. NaN fails every comparison and is caught below.
@@ -296,6 +298,7 @@ void Canvas::Arc(float x, float y, float radius, COLORREF color, float start, fl
 void Canvas::Outline(float xf, float yf, float radius, COLORREF color, bool wholeCircle,
                      float start, float end) {
     ++changes_;
+    damage_.set();  // until each operation tells its own rows
     if (!std::isfinite(xf) || !std::isfinite(yf) || !std::isfinite(radius))
         return;
     if (radius < 0.0f || radius > Reach || std::fabs(xf) > Reach || std::fabs(yf) > Reach)
@@ -414,6 +417,7 @@ void Canvas::Outline(float xf, float yf, float radius, COLORREF color, bool whol
 // colour differs, the painted runs are recorded and recoloured at the end.
 int32_t Canvas::ExtFloodFill(int32_t x, int32_t y, COLORREF border, uint32_t fillType) {
     ++changes_;
+    damage_.set();  // until each operation tells its own rows
     if (fillType != FLOODFILLBORDER)
         return 0;
     if (x < 0 || x >= W || y < 0 || y >= H)
@@ -496,6 +500,7 @@ int32_t Canvas::ExtFloodFill(int32_t x, int32_t y, COLORREF border, uint32_t fil
 // raster operation draws nothing.
 void Canvas::Transfer(int x, int y, const Picture& picture, uint32_t rasterOp) {
     ++changes_;
+    damage_.set();  // until each operation tells its own rows
     if (rasterOp != SRCPAINT && rasterOp != SRCAND)
         return;
     const int w = picture.Width;

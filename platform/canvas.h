@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -64,12 +65,19 @@ public:
     // touched a pixel: a host shows the canvas again only when this has moved.
     uint64_t Changes() const { return changes_; }
 
+    // The rows that may have changed since the host last took them: a host
+    // sends only these to the display. Every row counts at first.
+    using Rows = std::bitset<CanvasHeight>;
+    const Rows& Damage() const { return damage_; }
+    void ClearDamage() { damage_.reset(); }
+
 private:
     std::array<COLORREF, CanvasWidth * CanvasHeight> pixels_{};
     COLORREF backColor_ = 0;
     COLORREF fillColor_ = 0;
     FillStyle fillStyle_ = FillStyle::Transparent;
     uint64_t changes_ = 0;
+    Rows damage_ = Rows().set();
     // working memory of the flood fill, kept so that a fill allocates nothing:
     // the spans still to be scanned, and (when the fill colour is not the
     // border colour) the runs painted so far, both packed into 32 bits
