@@ -9,9 +9,10 @@ MAKEFLAGS += --no-print-directory
 .PHONY: run test core-check deps configure build build-asan bench robustness scenarios-regenerate \
 	pictures format install uninstall
 
-# The game alone: no test or benchmark is built before the window appears.
+# The game and its small replay tool: no test or benchmark is built before the
+# window appears.
 run: deps configure
-	cmake --build build -j $(JOBS) --target hekiraplane
+	cmake --build build -j $(JOBS) --target hekiraplane hekiraplane-replay
 	./build/hekiraplane
 
 test: deps core-check build build-asan

@@ -4,24 +4,30 @@
 #include <optional>
 #include <string>
 
+#include "tools/Arguments.h"
+
 struct CommandLine {
-    enum Action { Play, Help, Version };
-    Action What = Play;
-    std::string RecordPath;  // empty: no record
+    Request What = Request::Run;
+    std::string RecordPath;  // empty: no record; "-": standard output
 };
 
-inline constexpr const char* Usage = "usage: hekiraplane [--record FILE] | --help | --version\n";
-
 inline constexpr const char* Help =
-    "usage: hekiraplane [--record FILE] | --help | --version\n"
+    "usage: hekiraplane [--record FILE|-]\n"
+    "       hekiraplane -h | --help | --version\n"
     "\n"
     "Fly the paper plane through the cave. Up arrow: climb. Space: jump (and start\n"
     "a game on the title). Esc: back to the title (and quit from the title).\n"
     "\n"
-    "  --record FILE  also write this run's keys to FILE, as a key script that\n"
-    "                 hekiraplane-replay plays again (its first line holds the seed)\n"
-    "  --help         show this help\n"
-    "  --version      show the version\n";
+    "  --record FILE|-  also write this run's keys to FILE (or standard output), as a\n"
+    "                   key script that hekiraplane-replay plays again (its first\n"
+    "                   line holds the seed); FILE is replaced when the game ends\n"
+    "  -h, --help       show this help\n"
+    "  --version        show the version\n"
+    "\n"
+    "An option's value may also follow an '=' (--record=run.keys).\n"
+    "Exit status: 0 the game ended, 1 it could not start or the record could not be\n"
+    "written whole, 2 bad arguments or a record file that cannot be made, 128+N\n"
+    "ended by signal N (SIGINT, SIGTERM, SIGHUP; the record is kept).\n";
 
 // Reads the arguments; returns what is wrong with them, or nothing.
 std::optional<std::string> ParseCommandLine(int argc, char** argv, CommandLine& line);

@@ -1,7 +1,9 @@
 #include "app/KeyRecord.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
+
+#include "app/Signals.h"
+#include "tools/Words.h"
 
 namespace {
 
@@ -22,26 +24,18 @@ std::string KeyName(int16_t code) {
 
 std::unique_ptr<KeyRecord> KeyRecord::Open(const std::string& path, uint32_t seed,
                                            std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
+    const std::string name = "--record " + Printable(path);
+    std::optional<OutputFile> file = OutputFile::Open(name, path, error);
     if (!file) {
-        error = "--record " + path + ": cannot write the file (" + std::strerror(errno) + ")";
         return nullptr;
     }
-    std::unique_ptr<KeyRecord> record(new KeyRecord(file, path, seed));
     // The first line also finds out, before the game starts, whether the
-    // file takes what is written to it (a full disk does not).
-    record->Line("# replay: --seed " + std::to_string(seed));
-    if (record->error_) {
-        error = record->Failure(record->error_);
+    // file takes what is written to it (/dev/full does not).
+    if (!file->Write("# replay: --seed " + std::to_string(seed) + "\n") || !file->Flush()) {
+        error = file->Failure();
         return nullptr;
     }
-    return record;
-}
-
-KeyRecord::~KeyRecord() {
-    if (file_) {
-        std::fclose(file_);
-    }
+    return std::unique_ptr<KeyRecord>(new KeyRecord(std::move(*file), name, seed));
 }
 
 void KeyRecord::Key(int64_t tick, bool down, int16_t code) {
@@ -52,30 +46,44 @@ void KeyRecord::Close(int64_t tick) {
     Line(std::to_string(tick) + " close");
 }
 
-// Each line goes out as it happens, so that a run that is killed leaves the
-// keys it had so far.
+void KeyRecord::Interrupted(int64_t tick, int signal) {
+    Line(std::string("# interrupted by ") + Signals::NameOf(signal) + " before tick " +
+         std::to_string(tick));
+}
+
+// Each line goes out as it happens: one that cannot be written is told while
+// the player can still do something about it.
 void KeyRecord::Line(const std::string& line) {
-    if (error_) {
+    if (told_ || (file_->Write(line + "\n") && file_->Flush())) {
         return;
     }
-    if (std::fprintf(file_, "%s\n", line.c_str()) < 0 || std::fflush(file_) != 0) {
-        error_ = errno;
-    }
+    told_ = true;
+    std::fprintf(stderr, "hekiraplane: %s; the game goes on without its record\n",
+                 file_->Failure().c_str());
 }
 
 bool KeyRecord::Finish(std::string& error) {
-    std::FILE* file = file_;
-    file_ = nullptr;
-    if (std::fclose(file) != 0 && !error_) {
-        error_ = errno;
+    const std::string left = Left();
+    if (file_->Commit(error)) {
+        return true;
     }
-    if (error_) {
-        error = Failure(error_);
-        return false;
-    }
-    return true;
+    error += left;
+    return false;
 }
 
-std::string KeyRecord::Failure(int error) const {
-    return "--record " + path_ + ": cannot write the file (" + std::strerror(error) + ")";
+std::string KeyRecord::Discard() {
+    const std::string message = file_->InPlace()
+                                    ? ""
+                                    : name_ + ": not written, as the game did not start" +
+                                          (file_->Replaces() ? Left() : "");
+    file_.reset();
+    return message;
+}
+
+std::string KeyRecord::Left() const {
+    if (file_->InPlace()) {
+        return "";
+    }
+    const std::string path = name_.substr(name_.find(' ') + 1);
+    return file_->Replaces() ? "; " + path + " is left as it was" : "; no file was made";
 }

@@ -1,43 +1,49 @@
 // A record of one run as a key script for hekiraplane-replay: the seed, then
 // every key event and the closing of the window, with the tick before which
-// each arrived.
+// each arrived. A file is written beside its place and moved there when the
+// game ends, so that a game that fails leaves the file as it was.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "tools/OutputFile.h"
+
 class KeyRecord {
 public:
-    // Creates the file and writes the seed line; on failure returns null and
-    // says why in `error`.
+    // Makes the file ("-": standard output) and writes the seed line; on
+    // failure returns null and says why in `error`.
     static std::unique_ptr<KeyRecord> Open(const std::string& path, uint32_t seed,
                                            std::string& error);
-    ~KeyRecord();
-
-    KeyRecord(const KeyRecord&) = delete;
-    KeyRecord& operator=(const KeyRecord&) = delete;
 
     uint32_t Seed() const { return seed_; }
 
-    // Events handled after tick `tick` - 1 and before tick `tick`.
+    // Events handled after tick `tick` - 1 and before tick `tick`. A write
+    // that fails is told on stderr as it happens, once, and the game goes on.
     void Key(int64_t tick, bool down, int16_t code);
     void Close(int64_t tick);
+    // The last line of a game that a signal ended.
+    void Interrupted(int64_t tick, int signal);
 
-    // Closes the file; false, with the reason in `error`, when any of it
-    // could not be written.
+    // Puts the record in place; false, with the reason in `error`, when any
+    // of it could not be written (the place is then left as it was).
     bool Finish(std::string& error);
+    // Drops the record of a game that never started; returns what the player
+    // should be told, if anything.
+    std::string Discard();
 
 private:
-    KeyRecord(std::FILE* file, std::string path, uint32_t seed)
-        : file_(file), path_(std::move(path)), seed_(seed) {}
+    KeyRecord(OutputFile file, std::string name, uint32_t seed)
+        : file_(std::move(file)), name_(std::move(name)), seed_(seed) {}
     void Line(const std::string& line);
-    std::string Failure(int error) const;
+    // What became of the place, for a message about a record not kept.
+    std::string Left() const;
 
-    std::FILE* file_;
-    std::string path_;
+    std::optional<OutputFile> file_;
+    std::string name_;  // "--record FILE", printable
     uint32_t seed_;
-    int error_ = 0;  // errno of the first failed write
+    bool told_ = false;  // a failed write has been told
 };

@@ -12,6 +12,7 @@
 #include "app/Events.h"
 #include "app/GameWindow.h"
 #include "app/KeyRecord.h"
+#include "app/Signals.h"
 #include "app/TickClock.h"
 #include "app/Video.h"
 #include "platform/paint.h"
@@ -77,6 +78,9 @@ int RunLoop(const LoopOptions& options) {
     };
     const RepaintHook hook(repaint);
     window->Show();
+    if (options.OnShown) {
+        options.OnShown();
+    }
     repaint();
 
     // Ticks run so far: the events in between belong to the next one.
@@ -108,6 +112,13 @@ int RunLoop(const LoopOptions& options) {
     TickClock clock(Clock::now(), std::chrono::milliseconds(MainForm::TickInterval));
     SDL_Event event;
     for (;;) {
+        // A signal is seen here at the latest when the wait below ends, by the next tick.
+        if (const int signal = Signals::Caught()) {
+            if (options.Record) {
+                options.Record->Interrupted(ticks + 1, signal);
+            }
+            return 128 + signal;
+        }
         // All waiting events before the tick: a tap that is over by then is never seen.
         while (SDL_PollEvent(&event)) {
             if (!handle(event)) {

@@ -38,6 +38,7 @@ std::string VisibleDrivers() {
 
 // SDL_Quit clears every hint, so each attempt sets its own.
 bool InitVideo(const char* drivers, bool xrandr, std::string& why) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the game's own, app/Signals.h
     if (drivers) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
     }

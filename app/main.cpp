@@ -5,12 +5,13 @@
 #include "app/CommandLine.h"
 #include "app/KeyRecord.h"
 #include "app/Loop.h"
+#include "app/Signals.h"
 #include "platform/random.h"
 
 namespace {
 
 // Exit statuses: 0 the program ended, 1 it failed (cannot start, a record
-// lost), 2 the command line is wrong.
+// lost), 2 the command line is wrong; 128 + N when signal N ended it.
 constexpr int Failed = 1;
 constexpr int BadArguments = 2;
 
@@ -19,9 +20,9 @@ void Complain(const std::string& message) {
 }
 
 // Help and version go to stdout, which may refuse them too.
-int Print(const char* text) {
+int Print(const char* what, const char* text) {
     if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
-        Complain("cannot write to the standard output");
+        Complain(std::string(what) + ": cannot write standard output");
         return Failed;
     }
     return 0;
@@ -33,17 +34,17 @@ int main(int argc, char** argv) {
     CommandLine line;
     if (const auto error = ParseCommandLine(argc, argv, line)) {
         Complain(*error);
-        std::fputs(Usage, stderr);
         return BadArguments;
     }
     switch (line.What) {
-        case CommandLine::Help:
-            return Print(Help);
-        case CommandLine::Version:
-            return Print(HEKIRA_PRODUCT_NAME " " HEKIRA_VERSION "\n");
-        case CommandLine::Play:
+        case Request::Help:
+            return Print("--help", Help);
+        case Request::Version:
+            return Print("--version", HEKIRA_PRODUCT_NAME " " HEKIRA_VERSION "\n");
+        case Request::Run:
             break;
     }
+    Signals::Catch();
 
     LoopOptions options;
     std::unique_ptr<KeyRecord> record;
@@ -59,13 +60,22 @@ int main(int argc, char** argv) {
         }
         options.Record = record.get();
     }
+    bool started = false;
+    options.OnShown = [&] { started = true; };
     const int status = RunLoop(options);
-    if (record) {
-        std::string error;
-        if (!record->Finish(error)) {
-            Complain(error);
-            return Failed;
+    if (!record) {
+        return status;
+    }
+    if (!started) {
+        if (const std::string message = record->Discard(); !message.empty()) {
+            Complain(message);
         }
+        return status;
+    }
+    std::string error;
+    if (!record->Finish(error)) {
+        Complain(error);
+        return status == 0 ? Failed : status;
     }
     return status;
 }

@@ -1,16 +1,22 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ReadPng.h"
@@ -489,6 +495,130 @@ TEST_F(Replay, EventsAfterTheLastTickAreWarnedOf) {
     }
 }
 
+TEST_F(Replay, OutputsThatAreNotRegularFilesAreWrittenInPlace) {
+    const std::string run = std::string(HEKIRA_REPLAY) + " --seed 5 --ticks 3 --trace ";
+    ASSERT_EQ(Run("--seed 5 --ticks 3 --trace " + Path("expected")), 0) << stderr_;
+    const std::string trace = Read(Path("expected"));
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    const std::string out = Path("out"), err = " 2>" + Path("err");
+    struct Case {
+        std::string command, holds;
+    };
+    const Case cases[] = {
+        {run + "/dev/stdout" + err + " | cat >" + out, trace},
+        // appended to, as the shell's >> behind it asks
+        {"echo old >" + out + "; exec " + run + "/dev/stdout >>" + out + err, "old\n" + trace},
+        {"exec " + run + "/dev/fd/3 3>" + out + err, trace},
+        {"cat " + Path("fifo") + " >" + out + " & " + run + Path("fifo") + err +
+             "; status=$?; wait; exit $status",
+         trace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const int status = std::system(c.command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(Path("err"));
+        EXPECT_EQ(Read(Path("err")), "");
+        EXPECT_EQ(Read(out), c.holds);
+        EXPECT_EQ(Files(), (std::vector<std::string>{"err", "expected", "fifo", "out"}));
+    }
+}
+
+// Waits for `done`, checking every 10 ms; false after 20 s.
+bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 2000; ++i) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST_F(Replay, ASignalRemovesTheTemporaryFilesAndEndsTheRun) {
+    Write("trace", "an earlier trace\n");
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+    const std::string ticks = "100000000";  // far more than a test waits for
+    struct Case {
+        int signal;
+        bool blocked;  // in a write to a pipe that nobody reads, or between two ticks
+    };
+    const Case cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false},
+                          {SIGINT, true},  {SIGTERM, true},  {SIGHUP, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.blocked ? ", blocked" : ""));
+        // The reader of the pipe, which never reads.
+        const int reader = c.blocked ? ::open(Path("pipe").c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        std::vector<std::string> args = {HEKIRA_REPLAY,
+                                         "--seed",
+                                         "1",
+                                         "--ticks",
+                                         ticks,
+                                         "--shot",
+                                         ticks + ":" + Path("shot.png"),
+                                         "--trace",
+                                         Path(c.blocked ? "pipe" : "trace")};
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        // A test runner may have started this with SIGINT ignored; the tool
+        // leaves an ignored signal ignored.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t signals;
+        sigemptyset(&signals);
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, s);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, Path("stderr").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+
+        // The run is under way: its files are being written, or the pipe is full.
+        const bool underWay = WaitFor([&] {
+            if (c.blocked) {
+                int held = 0;
+                return ::ioctl(reader, FIONREAD, &held) == 0 &&
+                       held > ::fcntl(reader, F_GETPIPE_SZ) - 4096;
+            }
+            for (const auto& entry : fs::directory_iterator(dir_)) {
+                const std::string name = entry.path().filename().string();
+                if (name.starts_with(".trace.") && entry.file_size() > 0) {
+                    return true;
+                }
+            }
+            return false;
+        });
+        EXPECT_TRUE(underWay) << "the run did not get under way: " << Read(Path("stderr"));
+        ::kill(pid, c.signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (reader >= 0) {
+            ::close(reader);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.signal)
+            << "status " << status << ": " << Read(Path("stderr"));
+        EXPECT_EQ(Files(), (std::vector<std::string>{"pipe", "trace"}));
+        EXPECT_EQ(Read(Path("trace")), "an earlier trace\n");
+    }
+}
+
+TEST_F(Replay, TheReadmesKeyScriptGivesTheSeedOfItsPictures) {
+    // scripts/pictures draws docs/ from seed 10 and docs/flight.keys; the
+    // script alone flies that course.
+    const std::string keys = std::string(HEKIRA_SOURCE_DIR) + "/docs/flight.keys";
+    ASSERT_EQ(Run("--keys " + keys + " --course " + Path("own")), 0) << stderr_;
+    EXPECT_EQ(stderr_.find("hekiraplane-replay: seed "), std::string::npos) << stderr_;
+    ASSERT_EQ(Run("--seed 10 --course " + Path("ten")), 0) << stderr_;
+    EXPECT_TRUE(Read(Path("own")) == Read(Path("ten")))
+        << keys << " flies another course than seed 10: its first line should be "
+        << "'# replay: --seed 10'";
+}
+
 // The peak resident size of one run of the tool, in kilobytes.
 long PeakKilobytes(const std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -541,9 +671,8 @@ TEST_F(Replay, ALongRunNeedsNoMoreMemoryThanAShortOne) {
     // and the kernel place things), so the bound is absolute: 1 MB over 59400
     // ticks is less than one of the allocator's smallest blocks (32 bytes) lost
     // on every tick.
-    EXPECT_LE(longRun, shortRun + 1024)
-        << "peak resident size " << shortRun << " KB after 600 ticks, " << longRun
-        << " KB after 60000";
+    EXPECT_LE(longRun, shortRun + 1024) << "peak resident size " << shortRun
+                                        << " KB after 600 ticks, " << longRun << " KB after 60000";
 }
 
 }  // namespace

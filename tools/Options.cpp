@@ -1,15 +1,16 @@
 #include "tools/Options.h"
 
 #include <filesystem>
-#include <set>
 #include <string_view>
 
+#include "tools/Arguments.h"
 #include "tools/OutputFile.h"
 #include "tools/Words.h"
 
 const char* const Usage =
     "usage: hekiraplane-replay [--seed N] [--keys FILE|-] [--ticks N] [--trace FILE|-]\n"
     "                          [--course FILE|-] [--shot T:FILE.png]...\n"
+    "       hekiraplane-replay -h | --help | --version\n"
     "Runs the game headless from a key script and records what happened, tick by tick.\n"
     "  --seed N           seed of the course, 0 to 4294967295; without it the seed of the\n"
     "                     script's first line '# replay: --seed N', else a new one, told on "
@@ -19,8 +20,12 @@ const char* const Usage =
     "  --trace FILE|-     one JSON line of game state for the load step and each tick\n"
     "  --course FILE|-    the course after the load step, as JSON\n"
     "  --shot T:FILE.png  the client image after tick T (repeatable)\n"
-    "'-' is standard input or output. Exit status: 0 done, 1 an output failed,\n"
-    "2 bad arguments or a malformed script.\n";
+    "  -h, --help         show this help\n"
+    "  --version          show the version\n"
+    "An option's value may also follow an '=' (--ticks=40). '-' is standard input or\n"
+    "output. A file is written beside its place and moved there when complete.\n"
+    "Exit status: 0 done, 1 an output failed, 2 bad arguments or a malformed script,\n"
+    "128+N stopped by signal N (SIGINT, SIGTERM, SIGHUP), leaving no partial file.\n";
 
 namespace {
 
@@ -34,32 +39,6 @@ std::optional<std::string> ParseShot(const std::string& value, Shot& shot) {
         return "the tick: " + *problem;
     }
     shot.Path = value.substr(colon + 1);
-    return std::nullopt;
-}
-
-std::optional<std::string> ParseValue(const std::string& name, const std::string& value,
-                                      Options& options) {
-    if (name == "--seed") {
-        uint32_t seed = 0;
-        auto problem = ParseNumber<uint32_t>(value, 0, UINT32_MAX, seed);
-        options.Seed = seed;
-        return problem;
-    }
-    if (name == "--ticks") {
-        return ParseNumber<int64_t>(value, 0, INT64_MAX, options.Ticks);
-    }
-    if (name == "--keys") {
-        options.KeysPath = value;
-    } else if (name == "--trace") {
-        options.TracePath = value;
-    } else if (name == "--course") {
-        options.CoursePath = value;
-    } else {
-        Shot shot{};
-        auto problem = ParseShot(value, shot);
-        options.Shots.push_back(shot);
-        return problem;
-    }
     return std::nullopt;
 }
 
@@ -95,32 +74,26 @@ bool SameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::optional<std::string> ParseOptions(int argc, char** argv, Options& options) {
-    static const std::set<std::string_view> Names = {"--seed",  "--keys",   "--ticks",
-                                                     "--trace", "--course", "--shot"};
-    std::set<std::string> given;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (name == "--help" || name == "-h") {
-            options.Help = true;
-            return std::nullopt;
-        }
-        if (!Names.contains(name)) {
-            return "unknown argument " + Quoted(name) + " (see --help)";
-        }
-        if (i + 1 >= argc) {
-            return name + ": missing value";
-        }
-        const std::string value = argv[++i];
-        const std::string shown = name + " " + Printable(value);
-        if (value.empty()) {
-            return name + ": an empty value";
-        }
-        if (name != "--shot" && !given.insert(name).second) {
-            return shown + ": " + name + " is given twice";
-        }
-        if (auto problem = ParseValue(name, value, options)) {
-            return shown + ": " + *problem;
-        }
+    const auto seed = [&](const std::string& value) {
+        uint32_t seed = 0;
+        auto problem = ParseNumber<uint32_t>(value, 0, UINT32_MAX, seed);
+        options.Seed = seed;
+        return problem;
+    };
+    const auto shot = [&](const std::string& value) {
+        return ParseShot(value, options.Shots.emplace_back());
+    };
+    const ValueOption table[] = {
+        {"--seed", "N", ValueOption::Once, seed},
+        {"--keys", "FILE", ValueOption::Once, Store(options.KeysPath)},
+        {"--ticks", "N", ValueOption::Once, StoreNumber<int64_t>(options.Ticks, 0, INT64_MAX)},
+        {"--trace", "FILE", ValueOption::Once, Store(options.TracePath)},
+        {"--course", "FILE", ValueOption::Once, Store(options.CoursePath)},
+        {"--shot", "T:FILE.png", ValueOption::Repeatable, shot},
+    };
+    if (auto problem = ParseArguments(argc, argv, table, options.What);
+        problem || options.What != Request::Run) {
+        return problem;
     }
     for (const Shot& shot : options.Shots) {
         if (shot.Tick > options.Ticks) {

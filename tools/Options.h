@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/Arguments.h"
+
 extern const char* const Usage;
 
 struct Shot {
@@ -14,7 +16,7 @@ struct Shot {
 };
 
 struct Options {
-    bool Help = false;  // --help or -h: the usage, and nothing else
+    Request What = Request::Run;  // Help, Version: that, and nothing else
     std::optional<uint32_t> Seed;
     std::string KeysPath;  // empty: no script; "-": standard input
     int64_t Ticks = 0;

@@ -1,5 +1,7 @@
 #include "tools/OutputFile.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +10,18 @@
 #include <filesystem>
 #include <utility>
 
+#include "tools/Words.h"
+
 namespace fs = std::filesystem;
+
+// A temporary file being written, in the list that RemoveTemporaries walks.
+struct OutputFile::Temporary {
+    std::string Path;
+    Temporary* Previous = nullptr;
+    Temporary* Next = nullptr;
+};
+
+OutputFile::Temporary* OutputFile::temporaries_ = nullptr;
 
 namespace {
 
@@ -21,6 +34,36 @@ mode_t NewFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// Holds signals off while the list of temporary files changes together with
+// the files themselves, so that a handler never sees the two disagree.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+// /dev/stdout, /dev/fd/3, /proc/self/fd/1: an open descriptor of this process
+// rather than a place in a folder, whatever it leads to.
+bool NamesADescriptor(const std::string& path) {
+    const std::string normal = fs::absolute(path).lexically_normal().string();
+    for (const char* prefix : {"/dev/stdout", "/dev/stderr", "/dev/fd/", "/proc/self/fd/"}) {
+        if (normal.starts_with(prefix)) {
+            return true;
+        }
+    }
+    const std::string proc = "/proc/" + std::to_string(::getpid()) + "/fd/";
+    return normal.starts_with(proc);
 }
 
 }  // namespace
@@ -38,72 +81,95 @@ std::string CanonicalPath(const std::string& path) {
 std::optional<OutputFile> OutputFile::Open(const std::string& name, const std::string& path,
                                            std::string& error) {
     if (path == "-") {
-        return OutputFile(name, "", "", stdout);
+        return OutputFile(name, "", nullptr, stdout, false);
     }
-    auto fail = [&](int why) {
-        error = name + ": cannot write the file: " + Reason(why);
+    auto fail = [&](const std::string& what, int why) {
+        error = name + ": " + what + ": " + Reason(why);
         return std::nullopt;
     };
+    struct stat status {};
+    const bool exists = ::stat(path.c_str(), &status) == 0;
+    if (!exists && errno != ENOENT) {
+        return fail("cannot write the file", errno);
+    }
+    if (exists && S_ISDIR(status.st_mode)) {
+        return fail("cannot write the file", EISDIR);
+    }
+    if ((exists && !S_ISREG(status.st_mode)) || NamesADescriptor(path)) {
+        // A device, a pipe or a descriptor has no contents to keep, and no
+        // folder to write beside it in: it is written in place, and appended
+        // to, so that a shell's `>>` behind /dev/stdout keeps what it holds.
+        std::FILE* file = std::fopen(path.c_str(), "ab");
+        if (file == nullptr) {
+            return fail("cannot write the file", errno);
+        }
+        return OutputFile(name, path, nullptr, file, false);
+    }
     const std::string target = CanonicalPath(path);
     mode_t mode = NewFileMode();
-    struct stat status {};
-    if (::stat(target.c_str(), &status) == 0) {
-        if (S_ISDIR(status.st_mode)) {
-            return fail(EISDIR);
-        }
-        if (!S_ISREG(status.st_mode)) {
-            // A device or a pipe has no contents to keep: write it in place.
-            std::FILE* file = std::fopen(target.c_str(), "wb");
-            if (file == nullptr) {
-                return fail(errno);
-            }
-            return OutputFile(name, target, "", file);
-        }
+    if (exists) {
+        // A new file moved over it would get round its permissions.
         if (::access(target.c_str(), W_OK) != 0) {
-            return fail(errno);  // moving a new file over it would get round its permissions
+            return fail("cannot write the file", errno);
         }
         mode = status.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return fail(errno);
     }
     const fs::path place(target);
-    std::string temporary =
-        (place.parent_path() / ("." + place.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        return fail(errno);
+    auto* temporary = new Temporary{
+        (place.parent_path() / ("." + place.filename().string() + ".XXXXXX")).string()};
+    int fd = -1;
+    {
+        const SignalsHeld held;
+        fd = ::mkstemp(temporary->Path.data());
+        if (fd >= 0) {
+            temporary->Next = std::exchange(temporaries_, temporary);
+            if (temporary->Next != nullptr) {
+                temporary->Next->Previous = temporary;
+            }
+        }
     }
-    std::FILE* file = ::fchmod(fd, mode) == 0 ? ::fdopen(fd, "wb") : nullptr;
-    if (file == nullptr) {
+    if (fd < 0) {
+        const int why = errno;
+        delete temporary;
+        // The file is written in its folder first: say so when the folder is at fault.
+        return fail("cannot create a file in the folder " + Printable(place.parent_path().string()),
+                    why);
+    }
+    OutputFile output(name, target, temporary, nullptr, exists);
+    output.file_ = ::fchmod(fd, mode) == 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (output.file_ == nullptr) {
         const int why = errno;
         ::close(fd);
-        ::unlink(temporary.c_str());
-        return fail(why);
+        return fail("cannot write the file", why);  // the output's end removes it
     }
-    return OutputFile(name, target, temporary, file);
+    return output;
 }
 
-OutputFile::OutputFile(std::string name, std::string target, std::string temporary, std::FILE* file)
+OutputFile::OutputFile(std::string name, std::string target, Temporary* temporary, std::FILE* file,
+                       bool replaces)
     : name_(std::move(name)),
       target_(std::move(target)),
-      temporary_(std::move(temporary)),
-      file_(file) {}
+      temporary_(temporary),
+      file_(file),
+      replaces_(replaces) {}
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : name_(std::move(other.name_)),
       target_(std::move(other.target_)),
-      temporary_(std::exchange(other.temporary_, {})),
+      temporary_(std::exchange(other.temporary_, nullptr)),
       file_(std::exchange(other.file_, nullptr)),
-      errno_(other.errno_) {}
+      errno_(other.errno_),
+      replaces_(other.replaces_) {}
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     if (this != &other) {
         Discard();
         name_ = std::move(other.name_);
         target_ = std::move(other.target_);
-        temporary_ = std::exchange(other.temporary_, {});
+        temporary_ = std::exchange(other.temporary_, nullptr);
         file_ = std::exchange(other.file_, nullptr);
         errno_ = other.errno_;
+        replaces_ = other.replaces_;
     }
     return *this;
 }
@@ -120,6 +186,24 @@ bool OutputFile::Write(std::string_view bytes) {
     return errno_ == 0;
 }
 
+bool OutputFile::Flush() {
+    errno = 0;
+    if (errno_ == 0 && std::fflush(file_) != 0) {
+        errno_ = errno != 0 ? errno : EIO;
+    }
+    return errno_ == 0;
+}
+
+std::string OutputFile::Failure() const {
+    return Failed(errno_);
+}
+
+std::string OutputFile::Failed(int why) const {
+    return name_ +
+           (target_.empty() ? ": cannot write standard output: " : ": cannot write the file: ") +
+           Reason(why);
+}
+
 bool OutputFile::Commit(std::string& error) {
     int why = errno_;
     errno = 0;
@@ -129,7 +213,7 @@ bool OutputFile::Commit(std::string& error) {
     if (file_ == stdout) {
         file_ = nullptr;
         if (why != 0 || std::ferror(stdout)) {
-            error = name_ + ": cannot write standard output: " + Reason(why);
+            error = Failed(why);
             return false;
         }
         return true;
@@ -139,16 +223,19 @@ bool OutputFile::Commit(std::string& error) {
     if (why == 0 && !closed) {
         why = errno;
     }
-    if (why == 0 && !temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        why = errno;
+    if (why == 0 && temporary_ != nullptr) {
+        const SignalsHeld held;
+        if (std::rename(temporary_->Path.c_str(), target_.c_str()) == 0) {
+            temporary_->Path.clear();  // it is the file now
+        } else {
+            why = errno;
+        }
     }
     if (why != 0) {
-        error = name_ + ": cannot write the file: " + Reason(why);
-        Discard();
-        return false;
+        error = Failed(why);
     }
-    temporary_.clear();
-    return true;
+    Discard();
+    return why == 0;
 }
 
 void OutputFile::Discard() {
@@ -156,8 +243,31 @@ void OutputFile::Discard() {
         std::fclose(file_);
     }
     file_ = nullptr;
-    if (!temporary_.empty()) {
-        ::unlink(temporary_.c_str());
-        temporary_.clear();
+    if (temporary_ == nullptr) {
+        return;
+    }
+    {
+        const SignalsHeld held;
+        if (!temporary_->Path.empty()) {
+            ::unlink(temporary_->Path.c_str());
+        }
+        if (temporary_->Previous != nullptr) {
+            temporary_->Previous->Next = temporary_->Next;
+        } else {
+            temporaries_ = temporary_->Next;
+        }
+        if (temporary_->Next != nullptr) {
+            temporary_->Next->Previous = temporary_->Previous;
+        }
+    }
+    delete std::exchange(temporary_, nullptr);
+}
+
+void OutputFile::RemoveTemporaries() noexcept {
+    for (const Temporary* temporary = temporaries_; temporary != nullptr;
+         temporary = temporary->Next) {
+        if (!temporary->Path.empty()) {
+            ::unlink(temporary->Path.c_str());
+        }
     }
 }

@@ -1,5 +1,8 @@
 // hekiraplane-replay: runs the game headless from a key script and records
 // what happened, tick by tick.
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -203,12 +206,37 @@ void WarnOfLateEvents(const Options& options, const std::vector<KeyEvent>& event
     }
 }
 
-int PrintHelp() {
-    if (std::fputs(Usage, stdout) < 0 || std::fflush(stdout) != 0) {
-        Say("--help: cannot write standard output");
+// Help and version go to stdout, which may refuse them too.
+int Print(const char* what, const char* text) {
+    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+        Say(std::string(what) + ": cannot write standard output");
         return 1;
     }
     return 0;
+}
+
+// SIGINT, SIGTERM, SIGHUP: the outputs' temporary files go and the tool ends
+// at once, even from a write that blocks (a pipe nobody reads).
+extern "C" void Interrupted(int signal) {
+    OutputFile::RemoveTemporaries();
+    ::_exit(128 + signal);
+}
+
+void CatchSignals() {
+    const int caught[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction action {};
+    action.sa_handler = Interrupted;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : caught) {
+        sigaddset(&action.sa_mask, signal);
+    }
+    for (const int signal : caught) {
+        struct sigaction before {};
+        // One that was ignored when the tool started (nohup) stays ignored.
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+            sigaction(signal, &action, nullptr);
+        }
+    }
 }
 
 }  // namespace
@@ -222,9 +250,15 @@ int main(int argc, char** argv) {
     if (auto error = ParseOptions(argc, argv, options)) {
         return Fail(*error);
     }
-    if (options.Help) {
-        return PrintHelp();
+    switch (options.What) {
+        case Request::Help:
+            return Print("--help", Usage);
+        case Request::Version:
+            return Print("--version", "hekiraplane-replay " HEKIRA_VERSION "\n");
+        case Request::Run:
+            break;
     }
+    CatchSignals();
     if (auto error = CheckSameFiles(options)) {
         return Fail(*error);
     }

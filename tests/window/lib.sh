@@ -175,25 +175,36 @@ other_window() {
   fail "the clock's window did not appear within 10 s"
 }
 
-# wait_for_line FILE PATTERN: waits until a line of FILE matches the extended
-# regular expression PATTERN and prints the first such line; fails after 10 s.
-# The game's --record writes each line as it happens.
+# live_record FILE: the file that the game's --record FILE is written to while
+# the game runs (beside FILE, moved onto it when the game ends); FILE itself
+# once the game has ended.
+live_record() {
+  local beside
+  for beside in "$(dirname "$1")/.$(basename "$1")".??????; do
+    [[ -f $beside ]] && { echo "$beside"; return; }
+  done
+  echo "$1"
+}
+
+# wait_for_line FILE PATTERN: waits until a line of the record FILE matches the
+# extended regular expression PATTERN and prints the first such line; fails
+# after 10 s. The game's --record writes each line as it happens.
 wait_for_line() {
   local line i
   for ((i = 0; i < 200; i++)); do
-    line=$(grep -E -m 1 -- "$2" "$1" 2>/dev/null || true)
+    line=$(grep -E -m 1 -- "$2" "$(live_record "$1")" 2>/dev/null || true)
     if [[ -n $line ]]; then
       echo "$line"
       return
     fi
     sleep 0.05
   done
-  fail "no line matching '$2' in $(basename "$1"):" "$(cat "$1" 2>/dev/null)"
+  fail "no line matching '$2' in $(basename "$1"):" "$(cat "$(live_record "$1")" 2>/dev/null)"
 }
 
 # last_tick RECORD: the tick of the record's last event (0 when it has none).
 last_tick() {
-  awk '$1 ~ /^[0-9]+$/ { tick = $1 } END { print tick + 0 }' "$1"
+  awk '$1 ~ /^[0-9]+$/ { tick = $1 } END { print tick + 0 }' "$(live_record "$1")"
 }
 
 # tick_passed RECORD TICK: taps Shift, which the game ignores, until the record
