@@ -46,9 +46,9 @@ void KeyRecord::Close(int64_t tick) {
     Line(std::to_string(tick) + " close");
 }
 
-void KeyRecord::Interrupted(int64_t tick, int signal) {
-    Line(std::string("# interrupted by ") + Signals::NameOf(signal) + " before tick " +
-         std::to_string(tick));
+void KeyRecord::Interrupted(int64_t ticks, int signal) {
+    Line(std::string("# interrupted by ") + Signals::NameOf(signal) + " after tick " +
+         std::to_string(ticks));
 }
 
 // Each line goes out as it happens: one that cannot be written is told while

@@ -115,7 +115,7 @@ int RunLoop(const LoopOptions& options) {
         // A signal is seen here at the latest when the wait below ends, by the next tick.
         if (const int signal = Signals::Caught()) {
             if (options.Record) {
-                options.Record->Interrupted(ticks + 1, signal);
+                options.Record->Interrupted(ticks, signal);
             }
             return 128 + signal;
         }

@@ -1,72 +1,77 @@
 #!/usr/bin/env bash
-# The game's command line: help and version on stdout, a usage line on stderr
-# and status 2 for anything else, and a --record file that cannot be written
-# refused before the window opens, or, when it fails later, named at the end
-# with status 1.
+# The game's --record FILE: written beside FILE and moved onto it when the game
+# ends, so that a game that cannot start, or whose record cannot be written
+# whole, leaves FILE as it was; a write that fails is told as it happens.
+# "-" is standard output. (The rules of the command line, which need no
+# window, are tested in tests/command_line_test.cpp.)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 game=$1
+old="# replay: --seed 1
+3 down space"
 
-# run ARGS...: runs the game to its end; sets status, out and err.
-run() {
-  status=0
-  timeout 20 "$game" "$@" >"$work/out" 2>"$work/err" || status=$?
-  out=$(cat "$work/out")
-  err=$(cat "$work/err")
-}
-
-run --version
-expect_eq "$status/$out/$err" "0/HekiraPlane 1.0/" "--version: status/stdout/stderr"
-run --help
-expect_eq "$status/$err" "0/" "--help: status/stderr"
-grep -q '^usage: hekiraplane ' <<<"$out" || fail "--help shows no usage line: $out"
-grep -q -- '--record FILE' <<<"$out" || fail "--help does not tell of --record: $out"
-
-# Bad arguments: what is wrong, then the usage line.
-while IFS='|' read -r args why; do
-  read -ra words <<<"$args"
-  run "${words[@]}"
-  expect_eq "$status/$out" "2/" "$args: status/stdout"
-  expect_eq "$(head -n 1 <<<"$err")" "hekiraplane: $why" "$args: the message"
-  expect_eq "$(tail -n +2 <<<"$err")" "usage: hekiraplane [--record FILE] | --help | --version" \
-    "$args: the usage line"
-done <<'CASES'
---bogus|unknown argument --bogus
--h|unknown argument -h
---record|--record: missing FILE
---record=x.keys|unknown argument --record=x.keys
-play|unknown argument play
-CASES
-
-# A record that cannot be written: refused at once, before any window.
-mkdir "$work/dir"
-while IFS='|' read -r path why; do
-  run --record "$path"
-  expect_eq "$status/$out" "2/" "--record $path: status/stdout"
-  expect_eq "$err" "hekiraplane: --record $path: cannot write the file ($why)" \
-    "--record $path: the message"
-done <<CASES
-$work/missing/run.keys|No such file or directory
-$work/dir|Is a directory
-/dev/full|No space left on device
-CASES
-
-# Help on a full disk is a failure too.
-status=0
-"$game" --version >/dev/full 2>"$work/err" || status=$?
-expect_eq "$status/$(cat "$work/err")" "1/hekiraplane: cannot write to the standard output" \
-  "--version >/dev/full: status/stderr"
+# A record replaces its file only when the game ends.
+record=$work/kept.keys
+echo "$old" >"$record"
+game_start "$game" --record "$record"
+id=$(game_window)
+focus_window "$id"
+xdotool key shift
+wait_for_line "$record" '^[0-9]+ up 16$' >/dev/null
+expect_eq "$(cat "$record")" "$old" "the record's file while the game runs"
+close_window "$id"
+game_wait
+expect_eq "$game_status/$(cat "$work/stderr")" "0/" "exit status/stderr"
+[[ $(tail -n 1 "$record") =~ ^[0-9]+\ close$ ]] ||
+  fail "the record's file after the game does not hold the new record: $(cat "$record")"
+expect_eq "$(ls -A "$work" | grep -c '^\.')" 0 "files left beside the record"
 
 # A record that fails during the game (a file size limit of 1 KiB, reached by
-# typing on the title): the game plays on and ends with status 1, naming the
-# file. SIGXFSZ is ignored, so that the write fails instead of killing the game.
-game_start bash -c 'trap "" XFSZ; ulimit -f 1; exec "$0" --record "$1"' "$game" "$work/big.keys"
+# typing on the title): told at once, while the game plays on; at the end the
+# old file is as it was and the status is 1. SIGXFSZ is ignored, so that the
+# write fails instead of killing the game.
+record=$work/big.keys
+echo "$old" >"$record"
+game_start bash -c 'trap "" XFSZ; ulimit -f 1; exec "$0" --record "$1"' "$game" "$record"
 id=$(game_window)
 focus_window "$id"
 xdotool type --delay 5 "$(printf 'abcdefghijklmnopqrstuvwxyz%.0s' 1 2 3)"
+told="hekiraplane: --record $record: cannot write the file: File too large; the game goes on without its record"
+expect_eq "$(wait_for_line "$work/stderr" 'the game goes on')" "$told" "what the game says as the write fails"
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended when its record failed"
 close_window "$id"
 game_wait
 expect_eq "$game_status" 1 "exit status when the record could not be written whole"
-expect_eq "$(cat "$work/stderr")" \
-  "hekiraplane: --record $work/big.keys: cannot write the file (File too large)" "stderr"
+expect_eq "$(cat "$work/stderr")" "$told
+hekiraplane: --record $record: cannot write the file: File too large; $record is left as it was" "stderr"
+expect_eq "$(cat "$record")" "$old" "the record's file after a failed record"
+expect_eq "$(ls -A "$work" | grep -c '^\.')" 0 "files left beside the record"
+
+# Without a Japanese font the game cannot start: the old file is as it was.
+cat >"$work/fonts.conf" <<'CONF'
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig></fontconfig>
+CONF
+status=0
+FONTCONFIG_FILE="$work/fonts.conf" timeout 20 "$game" --record "$record" 2>"$work/stderr" || status=$?
+expect_eq "$status" 1 "exit status without a font"
+expect_eq "$(tail -n 1 "$work/stderr")" \
+  "hekiraplane: --record $record: not written, as the game did not start; $record is left as it was" \
+  "the last line on stderr without a font"
+expect_eq "$(cat "$record")" "$old" "the record's file when the game could not start"
+
+# "-": the record on standard output, and no file named "-".
+cd "$work"
+game_start "$game" --record -
+id=$(game_window)
+focus_window "$id"
+xdotool key shift
+wait_for_line "$work/stdout" '^[0-9]+ up 16$' >/dev/null
+close_window "$id"
+game_wait
+expect_eq "$game_status/$(cat "$work/stderr")" "0/" "exit status/stderr with --record -"
+[[ $(head -n 1 "$work/stdout") =~ ^#\ replay:\ --seed\ [0-9]+$ && $(tail -n 1 "$work/stdout") =~ ^[0-9]+\ close$ ]] ||
+  fail "standard output does not hold the record: $(cat "$work/stdout")"
+[[ ! -e $work/- ]] || fail "--record - made a file named -"

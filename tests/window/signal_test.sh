@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# SIGINT, SIGTERM and SIGHUP end the game with 128 + the signal's number. The
+# record is kept, ends with a line saying that the game was interrupted, and
+# plays again in the replay tool.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+
+game=$1
+replay="$(dirname "$game")/hekiraplane-replay"
+for signal in INT TERM HUP; do
+  record=$work/$signal.keys
+  echo "an earlier record" >"$record"
+  # A shell's background job starts with SIGINT ignored, and the game leaves
+  # an ignored signal ignored (as nohup asks).
+  game_start env --default-signal=INT,TERM,HUP "$game" --record "$record"
+  id=$(game_window)
+  focus_window "$id"
+  xdotool keydown Up
+  wait_for_line "$record" '^[0-9]+ down up$' >/dev/null
+  xdotool keyup Up
+  wait_for_line "$record" '^[0-9]+ up up$' >/dev/null
+  kill "-$signal" "$game_pid"
+  game_wait
+  expect_eq "$game_status" $((128 + $(kill -l "$signal"))) "exit status after SIG$signal"
+  expect_eq "$(cat "$work/stderr")" "" "the game's stderr after SIG$signal"
+  last=$(tail -n 1 "$record")
+  [[ $last =~ ^#\ interrupted\ by\ SIG$signal\ after\ tick\ ([0-9]+)$ ]] ||
+    fail "the record after SIG$signal does not end with '# interrupted by SIG$signal after tick T': $(cat "$record")"
+  ticks=${BASH_REMATCH[1]}
+  "$replay" --keys "$record" --ticks "$ticks" --trace "$work/trace" 2>"$work/replay.err" ||
+    fail "the replay tool could not play the record after SIG$signal: $(cat "$work/replay.err")"
+  # Keys that came after the last tick did nothing, and are only warned of.
+  expect_eq "$(grep -v '^hekiraplane-replay: warning: ' "$work/replay.err" || true)" "" \
+    "the replay tool's stderr"
+  [[ $(tail -n 1 "$work/trace") == "{\"tick\":$ticks,"* ]] ||
+    fail "the replayed record does not reach tick $ticks: $(tail -n 1 "$work/trace")"
+  expect_eq "$(ls -A "$work" | grep -c '^\.')" 0 "files left beside the record"
+done
