@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include "tools/OutputFile.h"
+
 namespace {
 
 volatile sig_atomic_t caught = 0;
@@ -14,6 +16,8 @@ extern "C" void OnSignal(int signal) {
         return;
     }
     // Asked twice: the player means it, whatever the game may be stuck on.
+    // The record is then lost, and its file beside its place goes too.
+    OutputFile::RemoveTemporaries();
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigaction(signal, &fallback, nullptr);
@@ -27,6 +31,9 @@ namespace Signals {
 void Catch() {
     struct sigaction action {};
     action.sa_handler = OnSignal;
+    // A write that blocks (a record on a pipe) goes on; the loop sees the
+    // signal when it returns.
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (const int signal : Handled) {
         sigaddset(&action.sa_mask, signal);

@@ -36,3 +36,19 @@ for signal in INT TERM HUP; do
     fail "the replayed record does not reach tick $ticks: $(tail -n 1 "$work/trace")"
   expect_eq "$(ls -A "$work" | grep -c '^\.')" 0 "files left beside the record"
 done
+
+# Asked twice, the game ends at once, as if it caught nothing: the second
+# signal kills it, and its record goes, the file as it was. (Both wait while
+# the game is stopped, and come in order as it goes on.)
+record=$work/twice.keys
+echo "an earlier record" >"$record"
+game_start env --default-signal=INT,TERM,HUP "$game" --record "$record"
+game_window >/dev/null
+kill -STOP "$game_pid"
+kill -INT "$game_pid"
+kill -TERM "$game_pid"
+kill -CONT "$game_pid"
+game_wait
+expect_eq "$game_status" $((128 + $(kill -l TERM))) "exit status after SIGINT and SIGTERM at once"
+expect_eq "$(cat "$record")" "an earlier record" "the record's file after two signals"
+expect_eq "$(ls -A "$work" | grep -c '^\.')" 0 "files left beside the record after two signals"
