@@ -78,8 +78,8 @@ int RunLoop(const LoopOptions& options) {
     };
     const RepaintHook hook(repaint);
     window->Show();
-    if (options.OnShown) {
-        options.OnShown();
+    if (options.OnShow) {
+        options.OnShow();
     }
     repaint();
 

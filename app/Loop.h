@@ -7,10 +7,10 @@
 class KeyRecord;
 
 struct LoopOptions {
-    std::function<void()> OnTick;   // called as each tick begins, before the form's tick
-    int64_t TickLimit = 0;          // the loop ends after this many ticks; 0: no limit
-    KeyRecord* Record = nullptr;    // the run takes its seed and writes its keys; null: none
-    std::function<void()> OnShown;  // called once the window is shown: the game has started
+    std::function<void()> OnTick;  // called as each tick begins, before the form's tick
+    int64_t TickLimit = 0;         // the loop ends after this many ticks; 0: no limit
+    KeyRecord* Record = nullptr;   // the run takes its seed and writes its keys; null: none
+    std::function<void()> OnShow;  // called once the window is shown: the game has started
 };
 
 // Opens the display and the window, runs the game and returns the process

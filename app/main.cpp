@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         options.Record = record.get();
     }
     bool started = false;
-    options.OnShown = [&] { started = true; };
+    options.OnShow = [&] { started = true; };
     const int status = RunLoop(options);
     if (!record) {
         return status;

@@ -392,6 +392,9 @@ TEST_F(Replay, TwoOutputsOntoOneFileAreRefused) {
         {"--trace old --course link", "--course link: the same file as --trace old"},
         {"--trace old --course hard", "--course hard: the same file as --trace old"},
         {"--trace - --course -", "--course -: the same standard output as --trace -"},
+        {"--trace - --course /dev/stdout", "--course /dev/stdout: the same file as --trace -"},
+        {"--trace /dev/fd/1 --course -",
+         "--course -: the same standard output as --trace /dev/fd/1"},
         {"--keys k --trace k", "--trace k: would overwrite the key script --keys k"},
     };
     fs::create_directory(Path("sub"));

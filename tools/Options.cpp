@@ -62,13 +62,17 @@ std::vector<Output> Outputs(const Options& options) {
 }
 
 // Whether two paths name one file: the same place once links are resolved, or
-// two links of one file.
+// two links of one file; "-" is whatever standard output is (/dev/stdout).
 bool SameFile(const std::string& a, const std::string& b) {
-    if (a == "-" || b == "-") {
-        return a == b;
+    if (a == b) {
+        return true;
     }
+    if (a != "-" && b != "-" && CanonicalPath(a) == CanonicalPath(b)) {
+        return true;
+    }
+    const auto file = [](const std::string& path) { return path == "-" ? "/dev/stdout" : path; };
     std::error_code ignored;
-    return CanonicalPath(a) == CanonicalPath(b) || std::filesystem::equivalent(a, b, ignored);
+    return std::filesystem::equivalent(file(a), file(b), ignored);
 }
 
 }  // namespace

@@ -40,23 +40,30 @@ mode_t NewFileMode() {
 // the files themselves, so that a handler never sees the two disagree.
 class SignalsHeld {
 public:
+#ifndef _WIN32
     SignalsHeld() {
         sigset_t all;
         sigfillset(&all);
         pthread_sigmask(SIG_BLOCK, &all, &before_);
     }
     ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+#else
+    SignalsHeld() = default;  // Windows has no signal masks
+#endif
     SignalsHeld(const SignalsHeld&) = delete;
     SignalsHeld& operator=(const SignalsHeld&) = delete;
 
+#ifndef _WIN32
 private:
     sigset_t before_;
+#endif
 };
 
 // /dev/stdout, /dev/fd/3, /proc/self/fd/1: an open descriptor of this process
 // rather than a place in a folder, whatever it leads to.
 bool NamesADescriptor(const std::string& path) {
-    const std::string normal = fs::absolute(path).lexically_normal().string();
+    std::error_code error;
+    const std::string normal = fs::absolute(path, error).lexically_normal().string();
     for (const char* prefix : {"/dev/stdout", "/dev/stderr", "/dev/fd/", "/proc/self/fd/"}) {
         if (normal.starts_with(prefix)) {
             return true;

@@ -1,8 +1,8 @@
 // hekiraplane-replay: runs the game headless from a key script and records
 // what happened, tick by tick.
-#include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -223,6 +223,10 @@ extern "C" void Interrupted(int signal) {
 }
 
 void CatchSignals() {
+#ifdef _WIN32
+    std::signal(SIGINT, Interrupted);
+    std::signal(SIGTERM, Interrupted);
+#else
     const int caught[] = {SIGINT, SIGTERM, SIGHUP};
     struct sigaction action {};
     action.sa_handler = Interrupted;
@@ -237,6 +241,7 @@ void CatchSignals() {
             sigaction(signal, &action, nullptr);
         }
     }
+#endif
 }
 
 }  // namespace
