@@ -44,9 +44,12 @@ void Catch() {
             sigaction(signal, &action, nullptr);
         }
     }
+    // A record on a pipe whose reader has gone, or beyond a file size limit,
+    // fails its write, which is told, instead of killing the game.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, nullptr);
+    sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 int Caught() {

@@ -332,8 +332,9 @@ TEST_F(Replay, OutputsThatFailWhileWrittenFailTheRun) {
 
 TEST_F(Replay, AFileThatFailsMidwayKeepsWhatItHeld) {
     // The file size limit fails a write part of the way into the trace, as a
-    // full disk would; the earlier files stay as they were and no partial
-    // file is left beside them.
+    // full disk would (the tool does not let its signal, SIGXFSZ, kill it);
+    // the earlier files stay as they were and no partial file is left beside
+    // them.
     Write("trace", "an earlier trace\n");
     Write("course", "an earlier course\n");
     struct Case {
@@ -347,7 +348,7 @@ TEST_F(Replay, AFileThatFailsMidwayKeepsWhatItHeld) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        const std::string limit = "trap '' XFSZ; ulimit -f " + std::to_string(c.blocks) + ";";
+        const std::string limit = "ulimit -f " + std::to_string(c.blocks) + ";";
         EXPECT_EQ(Run("--seed 1 " + c.args, "", limit), 1);
         EXPECT_NE(stderr_.find(": cannot write the file: File too large"), std::string::npos)
             << stderr_;
@@ -545,7 +546,7 @@ TEST_F(Replay, ASignalRemovesTheTemporaryFilesAndEndsTheRun) {
         int signal;
         bool blocked;  // in a write to a pipe that nobody reads, or between two ticks
     };
-    const Case cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false},
+    const Case cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGPIPE, false},
                           {SIGINT, true},  {SIGTERM, true},  {SIGHUP, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.blocked ? ", blocked" : ""));
@@ -569,7 +570,7 @@ TEST_F(Replay, ASignalRemovesTheTemporaryFilesAndEndsTheRun) {
         posix_spawnattr_init(&attributes);
         sigset_t signals;
         sigemptyset(&signals);
-        for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, s);
+        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&signals, s);
         posix_spawnattr_setsigdefault(&attributes, &signals);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         posix_spawn_file_actions_t actions;

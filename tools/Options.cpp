@@ -25,7 +25,8 @@ const char* const Usage =
     "An option's value may also follow an '=' (--ticks=40). '-' is standard input or\n"
     "output. A file is written beside its place and moved there when complete.\n"
     "Exit status: 0 done, 1 an output failed, 2 bad arguments or a malformed script,\n"
-    "128+N stopped by signal N (SIGINT, SIGTERM, SIGHUP), leaving no partial file.\n";
+    "128+N stopped by signal N (SIGINT, SIGTERM, SIGHUP, SIGPIPE), leaving no partial\n"
+    "file.\n";
 
 namespace {
 

@@ -215,8 +215,9 @@ int Print(const char* what, const char* text) {
     return 0;
 }
 
-// SIGINT, SIGTERM, SIGHUP: the outputs' temporary files go and the tool ends
-// at once, even from a write that blocks (a pipe nobody reads).
+// SIGINT, SIGTERM, SIGHUP, and SIGPIPE (a reader of standard output that has
+// gone): the outputs' temporary files go and the tool ends at once, even from
+// a write that blocks (a pipe nobody reads).
 extern "C" void Interrupted(int signal) {
     OutputFile::RemoveTemporaries();
     ::_exit(128 + signal);
@@ -227,7 +228,7 @@ void CatchSignals() {
     std::signal(SIGINT, Interrupted);
     std::signal(SIGTERM, Interrupted);
 #else
-    const int caught[] = {SIGINT, SIGTERM, SIGHUP};
+    const int caught[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
     struct sigaction action {};
     action.sa_handler = Interrupted;
     sigemptyset(&action.sa_mask);
@@ -241,6 +242,8 @@ void CatchSignals() {
             sigaction(signal, &action, nullptr);
         }
     }
+    // A file size limit fails the write, which says so, instead of killing the tool.
+    signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 

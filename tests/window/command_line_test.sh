@@ -28,12 +28,12 @@ expect_eq "$game_status/$(cat "$work/stderr")" "0/" "exit status/stderr"
 expect_eq "$(ls -A "$work" | grep -c '^\.')" 0 "files left beside the record"
 
 # A record that fails during the game (a file size limit of 1 KiB, reached by
-# typing on the title): told at once, while the game plays on; at the end the
-# old file is as it was and the status is 1. SIGXFSZ is ignored, so that the
-# write fails instead of killing the game.
+# typing on the title): told at once, while the game plays on (the limit's
+# signal, SIGXFSZ, does not kill it); at the end the old file is as it was and
+# the status is 1.
 record=$work/big.keys
 echo "$old" >"$record"
-game_start bash -c 'trap "" XFSZ; ulimit -f 1; exec "$0" --record "$1"' "$game" "$record"
+game_start bash -c 'ulimit -f 1; exec "$0" --record "$1"' "$game" "$record"
 id=$(game_window)
 focus_window "$id"
 xdotool type --delay 5 "$(printf 'abcdefghijklmnopqrstuvwxyz%.0s' 1 2 3)"
