@@ -46,7 +46,9 @@ public:
         sigfillset(&all);
         pthread_sigmask(SIG_BLOCK, &all, &before_);
     }
-    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    ~SignalsHeld() {
+        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
 #else
     SignalsHeld() = default;  // Windows has no signal masks
 #endif

@@ -25,7 +25,7 @@ game_wait
 expect_eq "$game_status/$(cat "$work/stderr")" "0/" "exit status/stderr"
 [[ $(tail -n 1 "$record") =~ ^[0-9]+\ close$ ]] ||
   fail "the record's file after the game does not hold the new record: $(cat "$record")"
-expect_eq "$(ls -A "$work" | grep -c '^\.')" 0 "files left beside the record"
+expect_eq "$(beside_files)" "" "files left beside the record"
 
 # A record that fails during the game (a file size limit of 1 KiB, reached by
 # typing on the title): told at once, while the game plays on (the limit's
@@ -46,7 +46,7 @@ expect_eq "$game_status" 1 "exit status when the record could not be written who
 expect_eq "$(cat "$work/stderr")" "$told
 hekiraplane: --record $record: cannot write the file: File too large; $record is left as it was" "stderr"
 expect_eq "$(cat "$record")" "$old" "the record's file after a failed record"
-expect_eq "$(ls -A "$work" | grep -c '^\.')" 0 "files left beside the record"
+expect_eq "$(beside_files)" "" "files left beside the record"
 
 # Without a Japanese font the game cannot start: the old file is as it was.
 cat >"$work/fonts.conf" <<'CONF'

@@ -186,6 +186,16 @@ live_record() {
   echo "$1"
 }
 
+# beside_files: the files in $work that records are written to while games
+# run; none once every game has ended.
+beside_files() {
+  local file
+  for file in "$work"/.*.??????; do
+    [[ -e $file ]] && basename "$file"
+  done
+  return 0
+}
+
 # wait_for_line FILE PATTERN: waits until a line of the record FILE matches the
 # extended regular expression PATTERN and prints the first such line; fails
 # after 10 s. The game's --record writes each line as it happens.

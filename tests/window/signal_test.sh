@@ -34,7 +34,7 @@ for signal in INT TERM HUP; do
     "the replay tool's stderr"
   [[ $(tail -n 1 "$work/trace") == "{\"tick\":$ticks,"* ]] ||
     fail "the replayed record does not reach tick $ticks: $(tail -n 1 "$work/trace")"
-  expect_eq "$(ls -A "$work" | grep -c '^\.')" 0 "files left beside the record"
+  expect_eq "$(beside_files)" "" "files left beside the record"
 done
 
 # Asked twice, the game ends at once, as if it caught nothing: the second
@@ -51,4 +51,4 @@ kill -CONT "$game_pid"
 game_wait
 expect_eq "$game_status" $((128 + $(kill -l TERM))) "exit status after SIGINT and SIGTERM at once"
 expect_eq "$(cat "$record")" "an earlier record" "the record's file after two signals"
-expect_eq "$(ls -A "$work" | grep -c '^\.')" 0 "files left beside the record after two signals"
+expect_eq "$(beside_files)" "" "files left beside the record after two signals"
