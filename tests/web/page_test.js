@@ -1,0 +1,281 @@
+// page_test.js SITE REPLAY OUT-DIR: the page in Debian's Chromium, headless,
+// served on 127.0.0.1, driven with real key events. A failing step is named
+// and leaves a screenshot of the page in OUT-DIR.
+"use strict";
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const { spawn, execFileSync } = require("child_process");
+const { launchChromium, servePage } = require("./browser.js");
+
+const [site, replay, outDir] = process.argv.slice(2);
+if (!outDir) {
+  console.error("usage: page_test.js SITE REPLAY OUT-DIR");
+  process.exit(2);
+}
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "hekira-web-page-"));
+let page = null;
+let failed = 0;
+const captions = new Set();
+
+async function step(name, body) {
+  try {
+    await body();
+    console.log(`ok ${name}`);
+  } catch (error) {
+    failed++;
+    const shot = path.join(outDir, `web-page-test-${name.replace(/[^a-z0-9]+/gi, "-")}.png`);
+    let kept = "";
+    try {
+      if (page) {
+        await page.screenshot({ path: shot });
+        kept = `; the page as it was: ${shot}`;
+      }
+    } catch (_) {}
+    console.log(`FAIL ${name}: ${error.message}${kept}`);
+  }
+}
+
+function expect(what, actual, expected) {
+  if (JSON.stringify(actual) !== JSON.stringify(expected)) {
+    throw new Error(`${what}: expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)}`);
+  }
+}
+
+const state = () => page.evaluate(() => ({
+  ticks: hekiraPage.ticks, scene: hekiraPage.scene(), ended: hekiraPage.ended, seed: hekiraPage.seed,
+  shown: hekiraPage.labels().filter((l) => l.visible).map((l) => l.name),
+}));
+const stepTicks = (count) => page.evaluate((n) => hekiraPage.step(n), count);
+// A key held over one tick: a press and release between two ticks is never seen.
+async function pressOverTick(key) {
+  await page.keyboard.down(key);
+  await stepTicks(1);
+  await page.keyboard.up(key);
+}
+
+// Steps single ticks until the scene is `scene`, at most `limit` of them.
+async function stepUntilScene(scene, limit) {
+  const reached = await page.evaluate(([want, most]) => {
+    for (let i = 0; i < most && !hekiraPage.ended; ++i) {
+      hekiraPage.step(1);
+      if (hekiraPage.scene() === want) return true;
+    }
+    return false;
+  }, [scene, limit]);
+  if (!reached) throw new Error(`scene ${scene} not reached within ${limit} ticks`);
+}
+
+// The page's pixels, read back, against the core's canvas at this tick:
+// equal everywhere outside the boxes of the labels shown. Also notes the
+// captions drawn, for the glyph check.
+async function canvasMatchesCore() {
+  const result = await page.evaluate(() => {
+    const shown = document.getElementById("game").getContext("2d").getImageData(0, 0, 640, 480).data;
+    const core = hekiraPage.canvasRgba();
+    const labels = hekiraPage.labels().filter((l) => l.visible && l.caption);
+    const inLabel = (x, y) => labels.some((l) => x >= l.left && x < l.left + l.width && y >= l.top && y < l.top + l.height);
+    let differing = 0;
+    let first = null;
+    for (let y = 0; y < 480; ++y) {
+      for (let x = 0; x < 640; ++x) {
+        const i = (y * 640 + x) * 4;
+        if (inLabel(x, y)) continue;
+        if (shown[i] !== core[i] || shown[i + 1] !== core[i + 1] || shown[i + 2] !== core[i + 2] || shown[i + 3] !== 255) {
+          if (!first) first = { x, y, page: Array.from(shown.slice(i, i + 4)), core: Array.from(core.slice(i, i + 4)) };
+          differing++;
+        }
+      }
+    }
+    return { differing, first, captions: labels.map((l) => l.caption) };
+  });
+  result.captions.forEach((c) => captions.add(c));
+  if (result.differing) {
+    throw new Error(`${result.differing} pixels outside the labels differ from the core's canvas; first ` +
+      `at (${result.first.x}, ${result.first.y}): page ${result.first.page}, core ${result.first.core}`);
+  }
+}
+
+(async () => {
+  const server = await servePage(site);
+  const browser = await launchChromium();
+  const open = async (query, before) => {
+    const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 800, height: 600 } });
+    if (before) await context.addInitScript(before);
+    page = await context.newPage();
+    await page.goto(`${server.address}${query}`);
+    await page.waitForFunction(() => window.hekiraPage && hekiraPage.presents > 0, null, { timeout: 20000 });
+  };
+
+  await step("the title shows", async () => {
+    await open("?seed=2&clock=test");
+    expect("the page's title", await page.title(), "HekiraPlane 1.0");
+    const s = await state();
+    expect("scene and labels", [s.scene, s.shown], [0, ["lblTitleShade", "lblTitle", "lblCursorKey", "lblJumpKey", "lblCancel"]]);
+    expect("the game has the keyboard", await page.evaluate(() => document.activeElement.id), "game");
+    await canvasMatchesCore();
+  });
+
+  await step("the labels are drawn in the shipped face", async () => {
+    const faces = await page.evaluate(() => [...document.fonts].map((f) => `${f.family} ${f.status}`));
+    expect("the page's faces", faces, ["Hekira Label Gothic loaded"]);
+    // Drawn in the face, the title's caption is not as wide as in the
+    // browser's own sans-serif.
+    const widths = await page.evaluate(() => {
+      const c = document.createElement("canvas").getContext("2d");
+      return ['"Hekira Label Gothic"', "sans-serif"].map((f) => {
+        c.font = `bold 96px ${f}`;
+        return c.measureText("ﾍｷﾗPlane").width;
+      });
+    });
+    if (widths[0] === widths[1]) throw new Error(`the caption is as wide in the face as without it (${widths[0]})`);
+  });
+
+  await step("Space starts a game, and the page does not scroll on it", async () => {
+    await page.evaluate(() => window.addEventListener("keydown", (e) => (window.lastKeyPrevented = e.defaultPrevented)));
+    await page.keyboard.down("Space");
+    await stepTicks(1);
+    expect("prevented", await page.evaluate(() => window.lastKeyPrevented), true);
+    await page.keyboard.up("Space");
+    const s = await state();
+    expect("scene and labels", [s.scene, s.shown], [1, ["lblScore", "lblPosition"]]);
+    await canvasMatchesCore();
+  });
+
+  await step("holding Up lifts the plane, and a blast follows", async () => {
+    await page.keyboard.down("ArrowUp");
+    await stepTicks(25);
+    await page.keyboard.up("ArrowUp");
+    await stepUntilScene(2, 100);
+    await canvasMatchesCore();
+  });
+
+  await step("left alone, the plane reaches the goal; Esc brings the title back", async () => {
+    await stepUntilScene(3, 3000);
+    await stepTicks(3);
+    await canvasMatchesCore();
+    expect("the goal's labels", (await state()).shown, ["lblScore", "lblPosition", "lblHekira"]);
+    await pressOverTick("Escape");
+    expect("scene", (await state()).scene, 0);
+    await canvasMatchesCore();
+  });
+
+  await step("the downloaded record replays to the same end", async () => {
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
+    const file = path.join(work, download.suggestedFilename());
+    await download.saveAs(file);
+    const text = fs.readFileSync(file, "utf8");
+    expect("its first line", text.split("\n")[0], "# replay: --seed 2");
+    const s = await page.evaluate(() => ({ ticks: hekiraPage.ticks, hash: hekiraPage.canvasHash(), scene: hekiraPage.scene() }));
+    const trace = execFileSync(replay, ["--keys", file, "--ticks", String(s.ticks), "--trace", "-"],
+      { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] })
+      .trim().split("\n").map((l) => JSON.parse(l));
+    const last = trace[trace.length - 1];
+    expect("the replay's last tick, scene and canvas", [last.tick, last.scene, last.canvas], [s.ticks, s.scene, s.hash]);
+    // The Up arrow the browser sent, held from tick 4, lifted the plane.
+    const held = trace.slice(4, 20).map((l) => l.planeY);
+    if (!(held[held.length - 1] < held[0])) throw new Error(`the plane did not climb under Up: planeY ${held}`);
+  });
+
+  await step("Esc on the title ends the game; Space starts a new one with a new seed", async () => {
+    const before = await state();
+    await pressOverTick("Escape");
+    expect("ended", (await state()).ended, true);
+    expect("the message shown", await page.isVisible("#ended"), true);
+    await page.keyboard.press("Space");
+    const after = await state();
+    expect("a new run at the title", [after.ended, after.ticks, after.scene], [false, 0, 0]);
+    if (after.seed === before.seed) throw new Error(`the new game has the old seed ${after.seed}`);
+    expect("the record starts again", await page.evaluate(() => hekiraPage.record), `# replay: --seed ${after.seed}\n`);
+    await pressOverTick("Escape");
+    await page.click("#new-game");
+    expect("the button starts a new run", (await state()).ended, false);
+  });
+
+  await step("held keys are released when the page loses the focus", async () => {
+    await page.keyboard.down("ArrowUp");
+    await page.keyboard.down("KeyZ");
+    await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+    const lines = (await page.evaluate(() => hekiraPage.record)).trim().split("\n").slice(1);
+    expect("the record", lines, ["1 down up", "1 down 90", "1 up up", "1 up 90"]);
+    await page.keyboard.up("ArrowUp");
+    await page.keyboard.up("KeyZ");
+  });
+
+  await step("a held key's auto-repeat reaches the game as key-downs", async () => {
+    await page.evaluate(() => {
+      const canvas = document.getElementById("game");
+      for (const repeat of [false, true, true]) {
+        canvas.dispatchEvent(new KeyboardEvent("keydown", { code: "ArrowUp", key: "ArrowUp", repeat, bubbles: true }));
+      }
+    });
+    const lines = (await page.evaluate(() => hekiraPage.record)).trim().split("\n").slice(-3);
+    expect("the record", lines, ["1 down up", "1 down up", "1 down up"]);
+  });
+
+  for (const [query, message] of [["?seed=abc", '"abc" is not a seed'], ["?seed=4294967296", '"4294967296" is not a seed'], ["?seed=-1", '"-1" is not a seed']]) {
+    await step(`a bad seed (${query}) is named and a clock seed used`, async () => {
+      await open(`${query}&clock=test`);
+      const notice = await page.textContent("#notice");
+      if (!notice.includes(message)) throw new Error(`the notice says ${JSON.stringify(notice)}`);
+      const seed = (await state()).seed;
+      if (!notice.includes(`seed ${seed} from the clock`)) throw new Error(`the notice does not name seed ${seed}: ${notice}`);
+    });
+  }
+  await step("the highest seed plays", async () => {
+    await open("?seed=4294967295&clock=test");
+    expect("seed and notice", [(await state()).seed, await page.isHidden("#notice")], [4294967295, true]);
+  });
+
+  await step("the real timer ticks, pauses while hidden and runs one tick on return", async () => {
+    await open("?seed=5");
+    await page.keyboard.down("Space");
+    await page.waitForFunction(() => hekiraPage.scene() === 1, null, { timeout: 20000 });
+    await page.keyboard.up("Space");
+    await page.waitForFunction(() => hekiraPage.ticks >= 8, null, { timeout: 20000 });
+    const hide = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+      document.dispatchEvent(new Event("visibilitychange"));
+      return hekiraPage.ticks;
+    }, hidden);
+    const atHide = await hide(true);
+    await page.waitForTimeout(400);
+    expect("ticks while hidden", await page.evaluate(() => hekiraPage.ticks), atHide);
+    await hide(false);
+    await page.waitForFunction((n) => hekiraPage.ticks >= n + 3, atHide, { timeout: 20000 });
+    // No two ticks back to back: at least half a period apart, however late.
+    const times = await page.evaluate(() => hekiraPage.tickTimes);
+    const gaps = times.slice(1).map((t, i) => t - times[i]);
+    const short = gaps.filter((g) => g < 30);
+    if (short.length) throw new Error(`ticks closer than half a period: ${short.map((g) => g.toFixed(1))} ms`);
+    await canvasMatchesCore();
+  });
+
+  await step("labels have a glyph for every character they showed", async () => {
+    const missing = execFileSync("/usr/bin/python3", ["-c", `
+import sys
+from fontTools.ttLib import TTFont
+cmap = TTFont(sys.argv[1]).getBestCmap()
+print("".join(sorted({c for c in sys.argv[2] if ord(c) not in cmap})))`,
+    path.join(site, "hekira-label-gothic.woff2"), [...captions].join("")], { encoding: "utf8" }).trim();
+    expect(`characters missing from the face (captions seen: ${[...captions].join(" | ")})`, missing, "");
+  });
+
+  await step("without WebAssembly the page says so in one line", async () => {
+    const context = await browser.newContext();
+    await context.addInitScript(() => delete window.WebAssembly);
+    page = await context.newPage();
+    await page.goto(server.address);
+    const help = await page.textContent("#help");
+    if (!help.includes("needs WebAssembly")) throw new Error(`the page says ${JSON.stringify(help)}`);
+  });
+
+  await browser.close();
+  server.stop();
+  fs.rmSync(work, { recursive: true, force: true });
+  console.log(failed ? `${failed} step(s) failed` : "ok: every step");
+  process.exit(failed ? 1 : 0);
+})().catch((error) => {
+  console.error(`page_test: ${error.stack || error}`);
+  process.exit(1);
+});
