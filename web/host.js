@@ -35,6 +35,7 @@
   let ended = false;
   let shown = { changes: 0, repaints: 0 };
   let recordUrl = null;
+  // Presents so far, and when each tick of the real timer was found due.
   const stats = { presents: 0, tickTimes: [] };
 
   function clockSeed() {
@@ -79,7 +80,6 @@
   function step() {
     core.tick();
     ticks++;
-    stats.tickTimes.push(performance.now());
     const now = { changes: core.changes(), repaints: core.repaints() };
     if (now.changes !== shown.changes || now.repaints !== shown.repaints) {
       shown = now;
@@ -100,6 +100,7 @@
       return;
     }
     clock.ticked(now);
+    stats.tickTimes.push(now);
     step();
     if (!ended) schedule();
   }

@@ -37,6 +37,10 @@ const server = http.createServer((request, response) => {
     response.writeHead(200, {
       "Content-Type": types[path.extname(file)] || "application/octet-stream",
       "Cache-Control": "no-cache",
+      // Cross-origin isolated, so that performance.now() is fine-grained for
+      // the benchmarks; the page loads nothing from elsewhere.
+      "Cross-Origin-Opener-Policy": "same-origin",
+      "Cross-Origin-Embedder-Policy": "require-corp",
     });
     response.end(body);
   });

@@ -58,3 +58,6 @@ $(WEB_SITE)/%: web/%
 
 $(WEB_SITE)/$(WEB_FONT): web/make-font web/label-text.txt
 	/usr/bin/python3 web/make-font web/label-text.txt $(WEB_SITE)
+
+# make bench measures the page too (tests/web/page_bench.js, from bench/run).
+bench: web
