@@ -13,6 +13,10 @@ if (!outDir) {
   console.error("usage: page_test.js SITE REPLAY OUT-DIR");
   process.exit(2);
 }
+// Screenshots of an earlier run's failures would mislead.
+for (const old of fs.existsSync(outDir) ? fs.readdirSync(outDir) : []) {
+  if (/^web-page-test-.*\.png$/.test(old)) fs.rmSync(path.join(outDir, old));
+}
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "hekira-web-page-"));
 let page = null;
 let failed = 0;
@@ -114,6 +118,10 @@ async function canvasMatchesCore() {
     expect("scene and labels", [s.scene, s.shown], [0, ["lblTitleShade", "lblTitle", "lblCursorKey", "lblJumpKey", "lblCancel"]]);
     expect("the game has the keyboard", await page.evaluate(() => document.activeElement.id), "game");
     await canvasMatchesCore();
+    // The title stands still: its ticks change nothing, so nothing is shown again.
+    const presents = await page.evaluate(() => hekiraPage.presents);
+    await stepTicks(5);
+    expect("presents after five idle ticks", await page.evaluate(() => hekiraPage.presents), presents);
   });
 
   await step("the labels are drawn in the shipped face", async () => {
@@ -132,7 +140,10 @@ async function canvasMatchesCore() {
   });
 
   await step("Space starts a game, and the page does not scroll on it", async () => {
-    await page.evaluate(() => window.addEventListener("keydown", (e) => (window.lastKeyPrevented = e.defaultPrevented)));
+    await page.evaluate(() => window.addEventListener("keydown", (e) => {
+      window.lastKeyPrevented = e.defaultPrevented;
+      window.lastKeyRepeat = e.repeat;
+    }));
     await page.keyboard.down("Space");
     await stepTicks(1);
     expect("prevented", await page.evaluate(() => window.lastKeyPrevented), true);
@@ -172,8 +183,9 @@ async function canvasMatchesCore() {
       .trim().split("\n").map((l) => JSON.parse(l));
     const last = trace[trace.length - 1];
     expect("the replay's last tick, scene and canvas", [last.tick, last.scene, last.canvas], [s.ticks, s.scene, s.hash]);
-    // The Up arrow the browser sent, held from tick 4, lifted the plane.
-    const held = trace.slice(4, 20).map((l) => l.planeY);
+    // The Up arrow the browser sent lifted the plane while it was held.
+    const from = Number(/^(\d+) down up$/m.exec(text)[1]);
+    const held = trace.slice(from, from + 16).map((l) => l.planeY);
     if (!(held[held.length - 1] < held[0])) throw new Error(`the plane did not climb under Up: planeY ${held}`);
   });
 
@@ -203,13 +215,11 @@ async function canvasMatchesCore() {
   });
 
   await step("a held key's auto-repeat reaches the game as key-downs", async () => {
-    await page.evaluate(() => {
-      const canvas = document.getElementById("game");
-      for (const repeat of [false, true, true]) {
-        canvas.dispatchEvent(new KeyboardEvent("keydown", { code: "ArrowUp", key: "ArrowUp", repeat, bubbles: true }));
-      }
-    });
-    const lines = (await page.evaluate(() => hekiraPage.record)).trim().split("\n").slice(-3);
+    // A second down of a held key is the browser's auto-repeat.
+    for (let i = 0; i < 3; ++i) await page.keyboard.down("ArrowUp");
+    expect("the last one was a repeat", await page.evaluate(() => window.lastKeyRepeat), true);
+    await page.keyboard.up("ArrowUp");
+    const lines = (await page.evaluate(() => hekiraPage.record)).trim().split("\n").slice(-4, -1);
     expect("the record", lines, ["1 down up", "1 down up", "1 down up"]);
   });
 
