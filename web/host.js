@@ -66,7 +66,8 @@
       context.fillStyle = colour(label.color);
       context.textAlign = label.alignRight ? "right" : "left";
       context.textBaseline = "alphabetic";
-      const ascent = context.measureText(label.caption).fontBoundingBoxAscent;
+      // The baseline a whole pixel below the top, as FreeType rounds the ascent up.
+      const ascent = Math.ceil(context.measureText(label.caption).fontBoundingBoxAscent);
       context.translate(label.alignRight ? label.left + label.width : label.left, label.top + ascent);
       if (label.italic) context.transform(1, 0, -0.207, 1, 0, 0);
       context.fillText(label.caption, 0, 0);

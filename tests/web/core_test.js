@@ -13,6 +13,10 @@ if (!scenarios) {
   console.error("usage: core_test.js SITE REPLAY SCENARIOS");
   process.exit(2);
 }
+if (!fs.existsSync(path.join(site, "hekiraplane.wasm"))) {
+  console.error(`core_test: no ${site}/hekiraplane.wasm; build the page first: make web`);
+  process.exit(1);
+}
 const HekiraModule = require(path.resolve(site, "hekiraplane.js"));
 const { wrapCore } = require(path.resolve(site, "core.js"));
 const wasmBinary = fs.readFileSync(path.join(site, "hekiraplane.wasm"));
