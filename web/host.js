@@ -62,8 +62,13 @@
       context.clip();
       // The face has no bold or italic of its own: the browser emboldens it,
       // and italic is the desktop's slant, made here by shearing.
-      context.font = `${label.bold ? "bold " : ""}${(label.points * 96) / 72}px ${face}`;
+      const px = (label.points * 96) / 72;
+      context.font = `${label.bold ? "bold " : ""}${px}px ${face}`;
       context.fillStyle = colour(label.color);
+      // The desktop's bold thickens large text more than the browser's does:
+      // an outline makes up the difference, none at 24 px and 3 px at 96 px,
+      // as measured against the desktop's own rendering of the title.
+      const thicken = label.bold ? Math.max(0, (px - 24) / 24) : 0;
       context.textAlign = label.alignRight ? "right" : "left";
       context.textBaseline = "alphabetic";
       // The baseline a whole pixel below the top, as FreeType rounds the ascent up.
@@ -71,6 +76,12 @@
       context.translate(label.alignRight ? label.left + label.width : label.left, label.top + ascent);
       if (label.italic) context.transform(1, 0, -0.207, 1, 0, 0);
       context.fillText(label.caption, 0, 0);
+      if (thicken) {
+        context.strokeStyle = context.fillStyle;
+        context.lineWidth = thicken;
+        context.lineJoin = "round";
+        context.strokeText(label.caption, 0, 0);
+      }
       context.restore();
     }
     stats.presents++;
