@@ -7,6 +7,7 @@ const os = require("os");
 const path = require("path");
 const { spawn, execFileSync } = require("child_process");
 const { launchChromium, servePage } = require("./browser.js");
+const { readPng } = require("./png.js");
 
 const [site, replay, outDir] = process.argv.slice(2);
 if (!outDir) {
@@ -70,34 +71,50 @@ async function stepUntilScene(scene, limit) {
   if (!reached) throw new Error(`scene ${scene} not reached within ${limit} ticks`);
 }
 
-// The page's pixels, read back, against the core's canvas at this tick:
-// equal everywhere outside the boxes of the labels shown. Also notes the
-// captions drawn, for the glyph check.
-async function canvasMatchesCore() {
-  const result = await page.evaluate(() => {
-    const shown = document.getElementById("game").getContext("2d").getImageData(0, 0, 640, 480).data;
-    const core = hekiraPage.canvasRgba();
+// What the page shows, read back from its canvas, with the core's own
+// canvas at this tick and the boxes of the labels shown, as RGBA bytes.
+async function readBack() {
+  const shot = await page.evaluate(() => {
+    const base64 = (bytes) => {
+      let text = "";
+      for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+      return btoa(text);
+    };
     const labels = hekiraPage.labels().filter((l) => l.visible && l.caption);
-    const inLabel = (x, y) => labels.some((l) => x >= l.left && x < l.left + l.width && y >= l.top && y < l.top + l.height);
-    let differing = 0;
-    let first = null;
-    for (let y = 0; y < 480; ++y) {
-      for (let x = 0; x < 640; ++x) {
-        const i = (y * 640 + x) * 4;
-        if (inLabel(x, y)) continue;
-        if (shown[i] !== core[i] || shown[i + 1] !== core[i + 1] || shown[i + 2] !== core[i + 2] || shown[i + 3] !== 255) {
-          if (!first) first = { x, y, page: Array.from(shown.slice(i, i + 4)), core: Array.from(core.slice(i, i + 4)) };
-          differing++;
-        }
-      }
-    }
-    return { differing, first, captions: labels.map((l) => l.caption) };
+    return {
+      tick: hekiraPage.ticks,
+      page: base64(document.getElementById("game").getContext("2d").getImageData(0, 0, 640, 480).data),
+      core: base64(hekiraPage.canvasRgba()),
+      boxes: labels.map((l) => [l.left, l.top, l.width, l.height]),
+      captions: labels.map((l) => l.caption),
+    };
   });
-  result.captions.forEach((c) => captions.add(c));
-  if (result.differing) {
-    throw new Error(`${result.differing} pixels outside the labels differ from the core's canvas; first ` +
-      `at (${result.first.x}, ${result.first.y}): page ${result.first.page}, core ${result.first.core}`);
+  shot.captions.forEach((c) => captions.add(c));
+  return { ...shot, page: Buffer.from(shot.page, "base64"), core: Buffer.from(shot.core, "base64") };
+}
+
+// Equal everywhere outside the labels' boxes, where the page draws its text.
+function sameOutsideLabels(what, shown, reference, boxes) {
+  const inLabel = (x, y) => boxes.some(([l, t, w, h]) => x >= l && x < l + w && y >= t && y < t + h);
+  let differing = 0;
+  let first = "";
+  for (let y = 0; y < 480; ++y) {
+    for (let x = 0; x < 640; ++x) {
+      const i = (y * 640 + x) * 4;
+      if (inLabel(x, y) || shown.compare(reference, i, i + 4, i, i + 4) === 0) continue;
+      if (!differing++) first = `(${x}, ${y}): page ${[...shown.subarray(i, i + 4)]}, ${what} ${[...reference.subarray(i, i + 4)]}`;
+    }
   }
+  if (differing) throw new Error(`${differing} pixels outside the labels differ from ${what}; first at ${first}`);
+}
+
+// The page against its core at this tick; kept, to be checked against the
+// replay tool's picture of the same tick once the record is downloaded.
+const checkpoints = [];
+async function canvasMatchesCore() {
+  const shot = await readBack();
+  sameOutsideLabels(`the core's canvas at tick ${shot.tick}`, shot.page, shot.core, shot.boxes);
+  checkpoints.push(shot);
 }
 
 (async () => {
@@ -117,6 +134,9 @@ async function canvasMatchesCore() {
     const s = await state();
     expect("scene and labels", [s.scene, s.shown], [0, ["lblTitleShade", "lblTitle", "lblCursorKey", "lblJumpKey", "lblCancel"]]);
     expect("the game has the keyboard", await page.evaluate(() => document.activeElement.id), "game");
+    await page.focus("#download");
+    await page.click("#game");
+    expect("a click gives the game the keyboard again", await page.evaluate(() => document.activeElement.id), "game");
     await canvasMatchesCore();
     // The title stands still: its ticks change nothing, so nothing is shown again.
     const presents = await page.evaluate(() => hekiraPage.presents);
@@ -171,7 +191,7 @@ async function canvasMatchesCore() {
     await canvasMatchesCore();
   });
 
-  await step("the downloaded record replays to the same end", async () => {
+  await step("the downloaded record replays to the same end and the same pictures", async () => {
     const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
     const file = path.join(work, download.suggestedFilename());
     await download.saveAs(file);
@@ -182,6 +202,13 @@ async function canvasMatchesCore() {
       { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] })
       .trim().split("\n").map((l) => JSON.parse(l));
     const last = trace[trace.length - 1];
+    // Every picture the page showed, against the replay tool's of that tick.
+    const shots = checkpoints.map((c) => path.join(work, `tick-${c.tick}.png`));
+    execFileSync(replay, ["--keys", file, "--ticks", String(s.ticks),
+      ...checkpoints.flatMap((c, i) => ["--shot", `${c.tick}:${shots[i]}`])], { stdio: ["ignore", "pipe", "pipe"] });
+    checkpoints.forEach((c, i) => sameOutsideLabels(`the replay tool's picture of tick ${c.tick}`,
+      c.page, Buffer.from(readPng(shots[i]).rgba), c.boxes));
+    checkpoints.length = 0;
     expect("the replay's last tick, scene and canvas", [last.tick, last.scene, last.canvas], [s.ticks, s.scene, s.hash]);
     // The Up arrow the browser sent lifted the plane while it was held.
     const from = Number(/^(\d+) down up$/m.exec(text)[1]);
