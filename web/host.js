@@ -131,9 +131,9 @@
     endedBox.hidden = false;
   }
 
-  function newGame(newSeed) {
+  function newGame(runSeed) {
     stopTimer();
-    seed = newSeed;
+    seed = runSeed;
     ticks = 0;
     ended = false;
     held = new Set();
@@ -144,7 +144,10 @@
     endedBox.hidden = true;
     shown = { changes: core.changes(), repaints: core.repaints() };
     present();
-    if (!performance.getEntriesByName("title-first-frame").length) performance.mark("title-first-frame");
+    // The frame that first shows the title: its animation frame, once.
+    if (!performance.getEntriesByName("title-first-frame").length) {
+      requestAnimationFrame(() => performance.mark("title-first-frame"));
+    }
     clock = new TickClock(performance.now(), core.tickInterval());
     if (!testClock) schedule();
     canvas.focus();

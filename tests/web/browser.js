@@ -2,7 +2,6 @@
 // on 127.0.0.1: what the page test and the page benchmark share.
 "use strict";
 const fs = require("fs");
-const os = require("os");
 const path = require("path");
 const { spawn } = require("child_process");
 const { chromium } = require("playwright-core");

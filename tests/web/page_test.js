@@ -5,7 +5,7 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { spawn, execFileSync } = require("child_process");
+const { execFileSync } = require("child_process");
 const { launchChromium, servePage } = require("./browser.js");
 const { readPng } = require("./png.js");
 
