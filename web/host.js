@@ -218,7 +218,11 @@
   newGameButton.addEventListener("click", () => newGame(newSeed()));
 
   // The run so far as a key script, in the desktop's record format.
-  download.addEventListener("click", () => {
+  download.addEventListener("click", (event) => {
+    if (!core) {
+      event.preventDefault(); // nothing has run yet
+      return;
+    }
     if (recordUrl) URL.revokeObjectURL(recordUrl);
     recordUrl = URL.createObjectURL(new Blob([record.join("\n") + "\n"], { type: "text/plain" }));
     download.href = recordUrl;

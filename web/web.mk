@@ -11,7 +11,6 @@ EMXX := NODE_PATH=/usr/share/nodejs em++
 # The core: the very sources the desktop game is built from.
 WEB_CORE := $(wildcard platform/canvas*.cpp) platform/random.cpp \
   $(wildcard course/*.cpp shell/*.cpp scenes/*.cpp render/*.cpp) assets/Pictures.cpp
-WEB_HEADERS := $(wildcard platform/*.h course/*.h shell/*.h scenes/*.h render/*.h assets/*.h)
 WEB_PICTURES := $(wildcard assets/*.bmp)
 # The name and version as the desktop build has them, from CMakeLists.txt.
 WEB_VERSION := $(shell sed -n 's/^project.HekiraPlane VERSION \([0-9]*\)\.\([0-9]*\).*/\1 \2/p' CMakeLists.txt)
@@ -40,14 +39,27 @@ $(WEB_DIR)/include/xxhash.h $(WEB_DIR)/include/stb_image.h:
 	@mkdir -p $(WEB_DIR)/include
 	ln -sf $(if $(findstring stb,$@),/usr/include/stb/stb_image.h,/usr/include/xxhash.h) $@
 
-# -msimd128 -msse2: the canvas's SSE2 loops as WebAssembly SIMD.
-$(WEB_SITE)/hekiraplane.wasm: $(WEB_CORE) $(WEB_HEADERS) web/WebEntry.cpp $(WEB_DIR)/EmbeddedPictures.cpp \
-  $(WEB_DIR)/include/xxhash.h $(WEB_DIR)/include/stb_image.h web/web.mk CMakeLists.txt
+# One object per source, each with the headers it includes as its
+# dependencies. -msimd128 -msse2: the canvas's SSE2 loops as WebAssembly SIMD.
+WEB_SOURCES := $(WEB_CORE) web/WebEntry.cpp $(WEB_DIR)/EmbeddedPictures.cpp
+WEB_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/obj/%.o,$(patsubst $(WEB_DIR)/%,%,$(WEB_SOURCES)))
+WEB_CXXFLAGS := -std=c++20 -O3 -Wall -Wextra -Werror -msimd128 -msse2 -I. -I$(WEB_DIR)/include \
+  -DHEKIRA_PRODUCT_NAME='"HekiraPlane"' -DHEKIRA_VERSION_MAJOR=$(word 1,$(WEB_VERSION)) \
+  -DHEKIRA_VERSION_MINOR=$(word 2,$(WEB_VERSION))
+
+$(WEB_DIR)/obj/%.o: %.cpp $(WEB_DIR)/include/xxhash.h $(WEB_DIR)/include/stb_image.h web/web.mk CMakeLists.txt
+	@mkdir -p $(dir $@)
+	$(EMXX) $(WEB_CXXFLAGS) -MMD -MP -c $< -o $@
+
+$(WEB_DIR)/obj/EmbeddedPictures.o: $(WEB_DIR)/EmbeddedPictures.cpp web/web.mk
+	@mkdir -p $(dir $@)
+	$(EMXX) $(WEB_CXXFLAGS) -MMD -MP -c $< -o $@
+
+-include $(WEB_OBJECTS:.o=.d)
+
+$(WEB_SITE)/hekiraplane.wasm: $(WEB_OBJECTS)
 	@mkdir -p $(WEB_SITE)
-	$(EMXX) -std=c++20 -O3 -Wall -Wextra -Werror -msimd128 -msse2 -I. -I$(WEB_DIR)/include \
-	  -DHEKIRA_PRODUCT_NAME='"HekiraPlane"' -DHEKIRA_VERSION_MAJOR=$(word 1,$(WEB_VERSION)) \
-	  -DHEKIRA_VERSION_MINOR=$(word 2,$(WEB_VERSION)) \
-	  $(WEB_CORE) $(WEB_DIR)/EmbeddedPictures.cpp web/WebEntry.cpp -o $(WEB_SITE)/hekiraplane.js \
+	$(EMXX) -O3 -msimd128 $(WEB_OBJECTS) -o $(WEB_SITE)/hekiraplane.js \
 	  -sMODULARIZE=1 -sEXPORT_NAME=HekiraModule -sENVIRONMENT=web,node -sFILESYSTEM=0 \
 	  -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0 \
 	  -sEXPORTED_FUNCTIONS=$(WEB_EXPORTS) -sEXPORTED_RUNTIME_METHODS=UTF8ToString
