@@ -51,4 +51,5 @@ server.on("error", (error) => {
 });
 server.listen(port, "127.0.0.1", () => {
   console.log(`http://127.0.0.1:${server.address().port}/`);
+  console.error(`serving ${root}; Ctrl+C stops`);
 });

@@ -298,6 +298,23 @@ print("".join(sorted({c for c in sys.argv[2] if ord(c) not in cmap})))`,
     expect(`characters missing from the face (captions seen: ${[...captions].join(" | ")})`, missing, "");
   });
 
+  // A modified IPA font may not carry the original's name and must ship with
+  // its licence.
+  await step("the face ships under a name of its own, beside its licence", async () => {
+    const names = execFileSync("/usr/bin/python3", ["-c", `
+import sys
+from fontTools.ttLib import TTFont
+print(sorted({r.toUnicode() for r in TTFont(sys.argv[1])["name"].names if r.nameID in (1, 3, 4, 6)}))`,
+    path.join(site, "hekira-label-gothic.woff2")], { encoding: "utf8" }).trim();
+    if (/IPA/i.test(names)) {
+      throw new Error(`the face is named like the original: ${names}`);
+    }
+    const licence = await page.request.get(`${server.address}IPA_Font_License_Agreement_v1.0.txt`);
+    expect("the licence is served", licence.status(), 200);
+    if (!(await licence.text()).includes("IPA Font License Agreement v1.0")) throw new Error("the licence file lacks its text");
+    expect("the note on the face is served", (await page.request.get(`${server.address}FONT.txt`)).status(), 200);
+  });
+
   await step("without WebAssembly the page says so in one line", async () => {
     const context = await browser.newContext();
     await context.addInitScript(() => delete window.WebAssembly);
