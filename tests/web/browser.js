@@ -31,14 +31,16 @@ async function launchChromium() {
 function servePage(site) {
   return new Promise((resolve, reject) => {
     const server = spawn(process.execPath, [path.join(__dirname, "..", "..", "web", "serve.js"), site, "0"],
-      { stdio: ["ignore", "pipe", "inherit"] });
+      { stdio: ["ignore", "pipe", "pipe"] });
     let out = "";
+    let said = "";
+    server.stderr.on("data", (chunk) => (said += chunk));
     server.stdout.on("data", (chunk) => {
       out += chunk;
       const line = /^(http:\/\/\S+)\n/.exec(out);
       if (line) resolve({ address: line[1], stop: () => server.kill() });
     });
-    server.on("exit", (code) => reject(new Error(`the page server stopped (status ${code})`)));
+    server.on("exit", (code) => reject(new Error(`the page server stopped (status ${code}): ${said.trim()}`)));
   });
 }
 
