@@ -75,3 +75,7 @@ pictures: deps configure
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# The web page: make web, make run-web; make test checks it too.
+include web/web.mk
+test: web

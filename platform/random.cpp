@@ -3,6 +3,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
 #include <string>
@@ -46,7 +47,11 @@ void Randomize(float secondsSinceMidnight) {
 }
 
 uint32_t SeedOf(float secondsSinceMidnight) {
-    return std::bit_cast<uint32_t>(secondsSinceMidnight);
+    // memcpy rather than std::bit_cast, which the WebAssembly build's libc++ lacks.
+    uint32_t bits;
+    static_assert(sizeof bits == sizeof secondsSinceMidnight);
+    std::memcpy(&bits, &secondsSinceMidnight, sizeof bits);
+    return bits;
 }
 
 float Rnd() {

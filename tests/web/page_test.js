@@ -1,0 +1,335 @@
+// page_test.js SITE REPLAY OUT-DIR: the page in Debian's Chromium, headless,
+// served on 127.0.0.1, driven with real key events. A failing step is named
+// and leaves a screenshot of the page in OUT-DIR.
+"use strict";
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const { execFileSync } = require("child_process");
+const { launchChromium, servePage } = require("./browser.js");
+const { readPng } = require("./png.js");
+
+const [site, replay, outDir] = process.argv.slice(2);
+if (!outDir) {
+  console.error("usage: page_test.js SITE REPLAY OUT-DIR");
+  process.exit(2);
+}
+// Screenshots of an earlier run's failures would mislead.
+for (const old of fs.existsSync(outDir) ? fs.readdirSync(outDir) : []) {
+  if (/^web-page-test-.*\.png$/.test(old)) fs.rmSync(path.join(outDir, old));
+}
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "hekira-web-page-"));
+let page = null;
+let failed = 0;
+const captions = new Set();
+
+async function step(name, body) {
+  try {
+    await body();
+    console.log(`ok ${name}`);
+  } catch (error) {
+    failed++;
+    const shot = path.join(outDir, `web-page-test-${name.replace(/[^a-z0-9]+/gi, "-")}.png`);
+    let kept = "";
+    try {
+      if (page) {
+        await page.screenshot({ path: shot });
+        kept = `; the page as it was: ${shot}`;
+      }
+    } catch (_) {}
+    console.log(`FAIL ${name}: ${error.message}${kept}`);
+  }
+}
+
+function expect(what, actual, expected) {
+  if (JSON.stringify(actual) !== JSON.stringify(expected)) {
+    throw new Error(`${what}: expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)}`);
+  }
+}
+
+const state = () => page.evaluate(() => ({
+  ticks: hekiraPage.ticks, scene: hekiraPage.scene(), ended: hekiraPage.ended, seed: hekiraPage.seed,
+  shown: hekiraPage.labels().filter((l) => l.visible).map((l) => l.name),
+}));
+const stepTicks = (count) => page.evaluate((n) => hekiraPage.step(n), count);
+// A key held over one tick: a press and release between two ticks is never seen.
+async function pressOverTick(key) {
+  await page.keyboard.down(key);
+  await stepTicks(1);
+  await page.keyboard.up(key);
+}
+
+// Steps single ticks until the scene is `scene`, at most `limit` of them.
+async function stepUntilScene(scene, limit) {
+  const reached = await page.evaluate(([want, most]) => {
+    for (let i = 0; i < most && !hekiraPage.ended; ++i) {
+      hekiraPage.step(1);
+      if (hekiraPage.scene() === want) return true;
+    }
+    return false;
+  }, [scene, limit]);
+  if (!reached) throw new Error(`scene ${scene} not reached within ${limit} ticks`);
+}
+
+// What the page shows, read back from its canvas, with the core's own
+// canvas at this tick and the boxes of the labels shown, as RGBA bytes.
+async function readBack() {
+  const shot = await page.evaluate(() => {
+    const base64 = (bytes) => {
+      let text = "";
+      for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+      return btoa(text);
+    };
+    const labels = hekiraPage.labels().filter((l) => l.visible && l.caption);
+    return {
+      tick: hekiraPage.ticks,
+      page: base64(document.getElementById("game").getContext("2d").getImageData(0, 0, 640, 480).data),
+      core: base64(hekiraPage.canvasRgba()),
+      boxes: labels.map((l) => [l.left, l.top, l.width, l.height]),
+      captions: labels.map((l) => l.caption),
+    };
+  });
+  shot.captions.forEach((c) => captions.add(c));
+  return { ...shot, page: Buffer.from(shot.page, "base64"), core: Buffer.from(shot.core, "base64") };
+}
+
+// Equal everywhere outside the labels' boxes, where the page draws its text.
+function sameOutsideLabels(what, shown, reference, boxes) {
+  const inLabel = (x, y) => boxes.some(([l, t, w, h]) => x >= l && x < l + w && y >= t && y < t + h);
+  let differing = 0;
+  let first = "";
+  for (let y = 0; y < 480; ++y) {
+    for (let x = 0; x < 640; ++x) {
+      const i = (y * 640 + x) * 4;
+      if (inLabel(x, y) || shown.compare(reference, i, i + 4, i, i + 4) === 0) continue;
+      if (!differing++) first = `(${x}, ${y}): page ${[...shown.subarray(i, i + 4)]}, ${what} ${[...reference.subarray(i, i + 4)]}`;
+    }
+  }
+  if (differing) throw new Error(`${differing} pixels outside the labels differ from ${what}; first at ${first}`);
+}
+
+// The page against its core at this tick; kept, to be checked against the
+// replay tool's picture of the same tick once the record is downloaded.
+const checkpoints = [];
+async function canvasMatchesCore() {
+  const shot = await readBack();
+  sameOutsideLabels(`the core's canvas at tick ${shot.tick}`, shot.page, shot.core, shot.boxes);
+  checkpoints.push(shot);
+}
+
+(async () => {
+  const server = await servePage(site);
+  const browser = await launchChromium();
+  const open = async (query, before) => {
+    const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 800, height: 600 } });
+    if (before) await context.addInitScript(before);
+    page = await context.newPage();
+    await page.goto(`${server.address}${query}`);
+    await page.waitForFunction(() => window.hekiraPage && hekiraPage.presents > 0, null, { timeout: 20000 });
+  };
+
+  await step("the title shows", async () => {
+    await open("?seed=2&clock=test");
+    expect("the page's title", await page.title(), "HekiraPlane 1.0");
+    const s = await state();
+    expect("scene and labels", [s.scene, s.shown], [0, ["lblTitleShade", "lblTitle", "lblCursorKey", "lblJumpKey", "lblCancel"]]);
+    expect("the game has the keyboard", await page.evaluate(() => document.activeElement.id), "game");
+    await page.focus("#download");
+    await page.click("#game");
+    expect("a click gives the game the keyboard again", await page.evaluate(() => document.activeElement.id), "game");
+    await canvasMatchesCore();
+    // The title stands still: its ticks change nothing, so nothing is shown again.
+    const presents = await page.evaluate(() => hekiraPage.presents);
+    await stepTicks(5);
+    expect("presents after five idle ticks", await page.evaluate(() => hekiraPage.presents), presents);
+  });
+
+  await step("the labels are drawn in the shipped face", async () => {
+    const faces = await page.evaluate(() => [...document.fonts].map((f) => `${f.family} ${f.status}`));
+    expect("the page's faces", faces, ["Hekira Label Gothic loaded"]);
+    // Drawn in the face, the title's caption is not as wide as in the
+    // browser's own sans-serif.
+    const widths = await page.evaluate(() => {
+      const c = document.createElement("canvas").getContext("2d");
+      return ['"Hekira Label Gothic"', "sans-serif"].map((f) => {
+        c.font = `bold 96px ${f}`;
+        return c.measureText("ﾍｷﾗPlane").width;
+      });
+    });
+    if (widths[0] === widths[1]) throw new Error(`the caption is as wide in the face as without it (${widths[0]})`);
+  });
+
+  await step("Space starts a game, and the page does not scroll on it", async () => {
+    await page.evaluate(() => window.addEventListener("keydown", (e) => {
+      window.lastKeyPrevented = e.defaultPrevented;
+      window.lastKeyRepeat = e.repeat;
+    }));
+    await page.keyboard.down("Space");
+    await stepTicks(1);
+    expect("prevented", await page.evaluate(() => window.lastKeyPrevented), true);
+    await page.keyboard.up("Space");
+    const s = await state();
+    expect("scene and labels", [s.scene, s.shown], [1, ["lblScore", "lblPosition"]]);
+    await canvasMatchesCore();
+  });
+
+  await step("holding Up lifts the plane, and a blast follows", async () => {
+    await page.keyboard.down("ArrowUp");
+    await stepTicks(25);
+    await page.keyboard.up("ArrowUp");
+    await stepUntilScene(2, 100);
+    await canvasMatchesCore();
+  });
+
+  await step("left alone, the plane reaches the goal; Esc brings the title back", async () => {
+    await stepUntilScene(3, 3000);
+    await stepTicks(3);
+    await canvasMatchesCore();
+    expect("the goal's labels", (await state()).shown, ["lblScore", "lblPosition", "lblHekira"]);
+    await pressOverTick("Escape");
+    expect("scene", (await state()).scene, 0);
+    await canvasMatchesCore();
+  });
+
+  await step("the downloaded record replays to the same end and the same pictures", async () => {
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
+    const file = path.join(work, download.suggestedFilename());
+    await download.saveAs(file);
+    const text = fs.readFileSync(file, "utf8");
+    expect("its first line", text.split("\n")[0], "# replay: --seed 2");
+    const s = await page.evaluate(() => ({ ticks: hekiraPage.ticks, hash: hekiraPage.canvasHash(), scene: hekiraPage.scene() }));
+    const trace = execFileSync(replay, ["--keys", file, "--ticks", String(s.ticks), "--trace", "-"],
+      { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] })
+      .trim().split("\n").map((l) => JSON.parse(l));
+    const last = trace[trace.length - 1];
+    // Every picture the page showed, against the replay tool's of that tick.
+    const shots = checkpoints.map((c) => path.join(work, `tick-${c.tick}.png`));
+    execFileSync(replay, ["--keys", file, "--ticks", String(s.ticks),
+      ...checkpoints.flatMap((c, i) => ["--shot", `${c.tick}:${shots[i]}`])], { stdio: ["ignore", "pipe", "pipe"] });
+    checkpoints.forEach((c, i) => sameOutsideLabels(`the replay tool's picture of tick ${c.tick}`,
+      c.page, Buffer.from(readPng(shots[i]).rgba), c.boxes));
+    checkpoints.length = 0;
+    expect("the replay's last tick, scene and canvas", [last.tick, last.scene, last.canvas], [s.ticks, s.scene, s.hash]);
+    // The Up arrow the browser sent lifted the plane while it was held.
+    const from = Number(/^(\d+) down up$/m.exec(text)[1]);
+    const held = trace.slice(from, from + 16).map((l) => l.planeY);
+    if (!(held[held.length - 1] < held[0])) throw new Error(`the plane did not climb under Up: planeY ${held}`);
+  });
+
+  await step("Esc on the title ends the game; Space starts a new one with a new seed", async () => {
+    const before = await state();
+    await pressOverTick("Escape");
+    expect("ended", (await state()).ended, true);
+    expect("the message shown", await page.isVisible("#ended"), true);
+    await page.keyboard.press("Space");
+    const after = await state();
+    expect("a new run at the title", [after.ended, after.ticks, after.scene], [false, 0, 0]);
+    if (after.seed === before.seed) throw new Error(`the new game has the old seed ${after.seed}`);
+    expect("the record starts again", await page.evaluate(() => hekiraPage.record), `# replay: --seed ${after.seed}\n`);
+    await pressOverTick("Escape");
+    await page.click("#new-game");
+    expect("the button starts a new run", (await state()).ended, false);
+  });
+
+  await step("held keys are released when the page loses the focus", async () => {
+    await page.keyboard.down("ArrowUp");
+    await page.keyboard.down("KeyZ");
+    await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+    const lines = (await page.evaluate(() => hekiraPage.record)).trim().split("\n").slice(1);
+    expect("the record", lines, ["1 down up", "1 down 90", "1 up up", "1 up 90"]);
+    await page.keyboard.up("ArrowUp");
+    await page.keyboard.up("KeyZ");
+  });
+
+  await step("a held key's auto-repeat reaches the game as key-downs", async () => {
+    // A second down of a held key is the browser's auto-repeat.
+    for (let i = 0; i < 3; ++i) await page.keyboard.down("ArrowUp");
+    expect("the last one was a repeat", await page.evaluate(() => window.lastKeyRepeat), true);
+    await page.keyboard.up("ArrowUp");
+    const lines = (await page.evaluate(() => hekiraPage.record)).trim().split("\n").slice(-4, -1);
+    expect("the record", lines, ["1 down up", "1 down up", "1 down up"]);
+  });
+
+  for (const [query, message] of [["?seed=abc", '"abc" is not a seed'], ["?seed=4294967296", '"4294967296" is not a seed'], ["?seed=-1", '"-1" is not a seed']]) {
+    await step(`a bad seed (${query}) is named and a clock seed used`, async () => {
+      await open(`${query}&clock=test`);
+      const notice = await page.textContent("#notice");
+      if (!notice.includes(message)) throw new Error(`the notice says ${JSON.stringify(notice)}`);
+      const seed = (await state()).seed;
+      if (!notice.includes(`seed ${seed} from the clock`)) throw new Error(`the notice does not name seed ${seed}: ${notice}`);
+    });
+  }
+  await step("the highest seed plays", async () => {
+    await open("?seed=4294967295&clock=test");
+    expect("seed and notice", [(await state()).seed, await page.isHidden("#notice")], [4294967295, true]);
+  });
+
+  await step("the real timer ticks, pauses while hidden and runs one tick on return", async () => {
+    await open("?seed=5");
+    await page.keyboard.down("Space");
+    await page.waitForFunction(() => hekiraPage.scene() === 1, null, { timeout: 20000 });
+    await page.keyboard.up("Space");
+    await page.waitForFunction(() => hekiraPage.ticks >= 8, null, { timeout: 20000 });
+    const hide = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+      document.dispatchEvent(new Event("visibilitychange"));
+      return hekiraPage.ticks;
+    }, hidden);
+    const atHide = await hide(true);
+    await page.waitForTimeout(400);
+    expect("ticks while hidden", await page.evaluate(() => hekiraPage.ticks), atHide);
+    await hide(false);
+    await page.waitForFunction((n) => hekiraPage.ticks >= n + 3, atHide, { timeout: 20000 });
+    // No two ticks back to back: at least half a period apart, however late.
+    const times = await page.evaluate(() => hekiraPage.tickTimes);
+    const gaps = times.slice(1).map((t, i) => t - times[i]);
+    const short = gaps.filter((g) => g < 30);
+    if (short.length) throw new Error(`ticks closer than half a period: ${short.map((g) => g.toFixed(1))} ms`);
+    await canvasMatchesCore();
+  });
+
+  await step("labels have a glyph for every character they showed", async () => {
+    const missing = execFileSync("/usr/bin/python3", ["-c", `
+import sys
+from fontTools.ttLib import TTFont
+cmap = TTFont(sys.argv[1]).getBestCmap()
+print("".join(sorted({c for c in sys.argv[2] if ord(c) not in cmap})))`,
+    path.join(site, "hekira-label-gothic.woff2"), [...captions].join("")], { encoding: "utf8" }).trim();
+    expect(`characters missing from the face (captions seen: ${[...captions].join(" | ")})`, missing, "");
+  });
+
+  // A modified IPA font may not carry the original's name and must ship with
+  // its licence.
+  await step("the face ships under a name of its own, beside its licence", async () => {
+    const names = execFileSync("/usr/bin/python3", ["-c", `
+import sys
+from fontTools.ttLib import TTFont
+print(sorted({r.toUnicode() for r in TTFont(sys.argv[1])["name"].names if r.nameID in (1, 3, 4, 6)}))`,
+    path.join(site, "hekira-label-gothic.woff2")], { encoding: "utf8" }).trim();
+    if (/IPA/i.test(names)) {
+      throw new Error(`the face is named like the original: ${names}`);
+    }
+    const licence = await page.request.get(`${server.address}IPA_Font_License_Agreement_v1.0.txt`);
+    expect("the licence is served", licence.status(), 200);
+    if (!(await licence.text()).includes("IPA Font License Agreement v1.0")) throw new Error("the licence file lacks its text");
+    expect("the note on the face is served", (await page.request.get(`${server.address}FONT.txt`)).status(), 200);
+  });
+
+  await step("without WebAssembly the page says so in one line", async () => {
+    const context = await browser.newContext();
+    await context.addInitScript(() => delete window.WebAssembly);
+    page = await context.newPage();
+    await page.goto(server.address);
+    const help = await page.textContent("#help");
+    if (!help.includes("needs WebAssembly")) throw new Error(`the page says ${JSON.stringify(help)}`);
+  });
+
+  await browser.close();
+  server.stop();
+  fs.rmSync(work, { recursive: true, force: true });
+  console.log(failed ? `${failed} step(s) failed` : "ok: every step");
+  process.exit(failed ? 1 : 0);
+})().catch((error) => {
+  console.error(`page_test: ${error.stack || error}`);
+  process.exit(1);
+});

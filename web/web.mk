@@ -1,0 +1,75 @@
+# The game as a web page: the core compiled to WebAssembly with Debian's
+# emscripten, and a small page host; one folder of static files.
+#   make web       builds build-web/site
+#   make run-web   builds it and serves it on 127.0.0.1 (WEB_PORT, default 8080)
+WEB_DIR := build-web
+WEB_SITE := $(WEB_DIR)/site
+WEB_PORT ?= 8080
+# Debian's emcc runs on a node that does not search Debian's module folder.
+EMXX := NODE_PATH=/usr/share/nodejs em++
+
+# The core: the very sources the desktop game is built from.
+WEB_CORE := $(wildcard platform/canvas*.cpp) platform/random.cpp \
+  $(wildcard course/*.cpp shell/*.cpp scenes/*.cpp render/*.cpp) assets/Pictures.cpp
+WEB_PICTURES := $(wildcard assets/*.bmp)
+# The name and version as the desktop build has them, from CMakeLists.txt.
+WEB_VERSION := $(shell sed -n 's/^project.HekiraPlane VERSION \([0-9]*\)\.\([0-9]*\).*/\1 \2/p' CMakeLists.txt)
+web_comma := ,
+web_space := $(subst ,, )
+WEB_EXPORTS := $(subst $(web_space),$(web_comma),$(addprefix _Hekira,Start KeyDown KeyUp Tick \
+  TickInterval Canvas Changes Repaints LabelCount GetLabel Caption Ended Scene CanvasHash \
+  CanvasRgba) _malloc)
+WEB_PAGE := index.html host.js core.js clock.js keys.js
+WEB_FONT := hekira-label-gothic.woff2
+
+.PHONY: web run-web
+web: deps $(WEB_SITE)/hekiraplane.wasm $(addprefix $(WEB_SITE)/,$(WEB_PAGE)) $(WEB_SITE)/$(WEB_FONT)
+
+run-web: web
+	node web/serve.js $(WEB_SITE) $(WEB_PORT)
+
+$(WEB_DIR)/EmbeddedPictures.cpp: $(WEB_PICTURES) assets/embed.cmake
+	@mkdir -p $(WEB_DIR)
+	cmake -DDIR=assets -DNAMES=$(subst $(web_space),$(web_comma),$(basename $(notdir $(WEB_PICTURES)))) \
+	  -DOUTPUT=$@ -P assets/embed.cmake
+
+# Only the two headers the core needs from outside are made visible to emcc,
+# not all of /usr/include.
+$(WEB_DIR)/include/xxhash.h $(WEB_DIR)/include/stb_image.h:
+	@mkdir -p $(WEB_DIR)/include
+	ln -sf $(if $(findstring stb,$@),/usr/include/stb/stb_image.h,/usr/include/xxhash.h) $@
+
+# One object per source, each with the headers it includes as its
+# dependencies. -msimd128 -msse2: the canvas's SSE2 loops as WebAssembly SIMD.
+WEB_SOURCES := $(WEB_CORE) web/WebEntry.cpp $(WEB_DIR)/EmbeddedPictures.cpp
+WEB_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/obj/%.o,$(patsubst $(WEB_DIR)/%,%,$(WEB_SOURCES)))
+WEB_CXXFLAGS := -std=c++20 -O3 -Wall -Wextra -Werror -msimd128 -msse2 -I. -I$(WEB_DIR)/include \
+  -DHEKIRA_PRODUCT_NAME='"HekiraPlane"' -DHEKIRA_VERSION_MAJOR=$(word 1,$(WEB_VERSION)) \
+  -DHEKIRA_VERSION_MINOR=$(word 2,$(WEB_VERSION))
+
+$(WEB_DIR)/obj/%.o: %.cpp $(WEB_DIR)/include/xxhash.h $(WEB_DIR)/include/stb_image.h web/web.mk CMakeLists.txt
+	@mkdir -p $(dir $@)
+	$(EMXX) $(WEB_CXXFLAGS) -MMD -MP -c $< -o $@
+
+$(WEB_DIR)/obj/EmbeddedPictures.o: $(WEB_DIR)/EmbeddedPictures.cpp web/web.mk
+	@mkdir -p $(dir $@)
+	$(EMXX) $(WEB_CXXFLAGS) -MMD -MP -c $< -o $@
+
+-include $(WEB_OBJECTS:.o=.d)
+
+$(WEB_SITE)/hekiraplane.wasm: $(WEB_OBJECTS)
+	@mkdir -p $(WEB_SITE)
+	$(EMXX) -O3 -msimd128 $(WEB_OBJECTS) -o $(WEB_SITE)/hekiraplane.js \
+	  -sMODULARIZE=1 -sEXPORT_NAME=HekiraModule -sENVIRONMENT=web,node -sFILESYSTEM=0 \
+	  -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0 \
+	  -sEXPORTED_FUNCTIONS=$(WEB_EXPORTS) -sEXPORTED_RUNTIME_METHODS=UTF8ToString
+
+$(WEB_SITE)/%: web/%
+	@mkdir -p $(WEB_SITE)
+	cp $< $@
+
+$(WEB_SITE)/$(WEB_FONT): web/make-font web/label-text.txt
+	/usr/bin/python3 web/make-font web/label-text.txt $(WEB_SITE)
+
+# make bench measures the page too (tests/web/page_bench.js, from bench/run).
+bench: web
