@@ -14,9 +14,11 @@ run: deps configure
 	cmake --build build -j $(JOBS) --target hekiraplane
 	./build/hekiraplane
 
+# scripts/run-tests: short progress, each failure with its output, a summary
+# naming what failed and why anything was skipped.
 test: deps core-check build build-asan
-	ctest --test-dir build --output-on-failure -j $(JOBS)
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS) --label-exclude window
+	@scripts/run-tests build -j $(JOBS)
+	@scripts/run-tests build-asan -j $(JOBS) --label-exclude window
 
 # The game core stays free of SDL: only the hosts and the painting code may use it.
 core-check:
@@ -27,10 +29,12 @@ deps:
 	@scripts/install-deps
 
 configure:
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
+# The compiler's lines go to build/build.log (build-asan/build.log); the
+# terminal sees them when the build fails.
 build: configure
-	cmake --build build -j $(JOBS)
+	@scripts/build build -j $(JOBS)
 
 # The game and the replay tool (stripped), the desktop entry, the icons, the
 # manual pages and the copyright file. The list of what went where is kept
@@ -55,8 +59,8 @@ deb: deps configure
 	@ls -l hekiraplane_*.deb
 
 build-asan:
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHEKIRA_SANITIZE=ON >/dev/null
-	cmake --build build-asan -j $(JOBS)
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHEKIRA_SANITIZE=ON >/dev/null
+	@scripts/build build-asan -j $(JOBS)
 
 bench: deps build
 	tests/window/with-xvfb bench/run build
