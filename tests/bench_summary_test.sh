@@ -29,8 +29,8 @@ expected=$(printf '%s\n' $'SUMMARY\tframe / clear\t2.00 (1.50 to 3.25)\t<= 2.5\t
 actual=$("$source/bench/medians" "$work/goals" "$work"/run*)
 [[ $actual == "$expected" ]] || fail "bench/medians differs:" "$(diff <(echo "$expected") <(echo "$actual") || true)"
 
-# A build folder of two benchmarks: one chatty that prints its figures, one
-# that fails.
+# A build folder of three benchmarks: one chatty that prints its figures, one
+# that fails, one that prints no figure for the table.
 mkdir "$work/build"
 cat >"$work/build/bench_chatty" <<'SCRIPT'
 #!/bin/sh
@@ -40,12 +40,14 @@ printf 'SUMMARY\tstart to the first frame, beside a bare SDL2 program that shows
 printf 'SUMMARY\tCPU in the stage\t1.50 %%\tunder 1 %%\tnot met\n'
 SCRIPT
 printf '#!/bin/sh\necho "cannot open the display" >&2\nexit 3\n' >"$work/build/bench_broken"
+printf '#!/bin/sh\necho "figures of its own kind"\n' >"$work/build/bench_quiet"
 chmod +x "$work/build"/bench_*
 status=0
 (cd "$work" && "$source/bench/run" build) >"$work/out" 2>&1 || status=$?
 [[ $status -eq 1 ]] || fail "bench/run gave status $status with a failing benchmark: $(cat "$work/out")"
 for pattern in '^figure +measured +goal +met$' '^start to the first frame' '^CPU in the stage +1\.50 % +under 1 % +not met$' \
-  '1 of 2 goals met' 'bench_broken failed \(status 3\)' 'cannot open the display' 'build/bench\.log'; do
+  '1 of 2 goals met' 'bench_broken failed \(status 3\)' 'cannot open the display' 'build/bench\.log' \
+  'No figure for the table from bench_quiet'; do
   grep -qE -- "$pattern" "$work/out" || fail "no line matches '$pattern' in bench/run's output: $(cat "$work/out")"
 done
 ! grep -qE 'WARNING|raw table line' "$work/out" || fail "raw output reached the screen: $(cat "$work/out")"
