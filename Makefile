@@ -43,7 +43,7 @@ INSTALL_TARGETS := hekiraplane hekiraplane-replay hekiraplane-icons hekiraplane-
 	hekiraplane-changelog
 
 install: deps configure
-	cmake --build build -j $(JOBS) --target $(INSTALL_TARGETS)
+	@scripts/build build -j $(JOBS) --target $(INSTALL_TARGETS)
 	scripts/install build "$(PREFIX)"
 
 uninstall:
@@ -51,7 +51,7 @@ uninstall:
 
 # The Debian package, in the top folder: apt install ./hekiraplane_1.0-1_amd64.deb
 deb: deps configure
-	cmake --build build -j $(JOBS) --target $(INSTALL_TARGETS)
+	@scripts/build build -j $(JOBS) --target $(INSTALL_TARGETS)
 	@rm -f build/package/*.deb
 	@cpack --config build/CPackConfig.cmake -B build/package >build/package.log 2>&1 \
 	  || { cat build/package.log; echo "deb: cpack failed (its output above, in build/package.log)" >&2; exit 1; }
