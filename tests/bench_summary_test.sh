@@ -16,12 +16,12 @@ fail() {
 }
 
 # Three runs: a ratio with a goal, one without, and a figure the program
-# judges itself.
+# judges itself (its SUMMARY line stands, not its "WHAT = NUMBER" line).
 for value in 1.5:9 3.25:5 2:7; do
   ratio=${value%:*} ms=${value#*:}
   verdict=$([[ $ms -le 6 ]] && echo met || echo "not met")
-  printf 'BM_Clear  27 us\nframe / clear = %s (goal <= 2.5)\nidle = %s x\nSUMMARY\tlatency\t%s ms\t<= 6 ms\t%s\n' \
-    "$ratio" "$ms" "$ms" "$verdict" >"$work/run$ms"
+  printf 'BM_Clear  27 us\nframe / clear = %s (goal <= 2.5)\nidle = %s x\nlatency = %s\nSUMMARY\tlatency\t%s ms\t<= 6 ms\t%s\n' \
+    "$ratio" "$ms" "$ms" "$ms" "$verdict" >"$work/run$ms"
 done
 printf '# a comment\nframe / clear\t<= 2.5\nlatency\t<= 6\n' >"$work/goals"
 expected=$(printf '%s\n' $'SUMMARY\tframe / clear\t2.00 (1.50 to 3.25)\t<= 2.5\tmet' \
