@@ -7,7 +7,7 @@ PREFIX ?= /usr/local
 MAKEFLAGS += --no-print-directory
 
 .PHONY: run test core-check deps configure build build-asan bench robustness scenarios-regenerate \
-	pictures format install uninstall
+	pictures format install uninstall deb
 
 # The game and its small replay tool: no test or benchmark is built before the
 # window appears.
@@ -15,9 +15,11 @@ run: deps configure
 	cmake --build build -j $(JOBS) --target hekiraplane hekiraplane-replay
 	./build/hekiraplane
 
+# scripts/run-tests: short progress, each failure with its output, a summary
+# naming what failed and why anything was skipped.
 test: deps core-check build build-asan
-	ctest --test-dir build --output-on-failure -j $(JOBS)
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS) --label-exclude window
+	@scripts/run-tests build -j $(JOBS)
+	@scripts/run-tests build-asan -j $(JOBS) --label-exclude window
 
 # The game core stays free of SDL: only the hosts and the painting code may use it.
 core-check:
@@ -28,31 +30,38 @@ deps:
 	@scripts/install-deps
 
 configure:
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
+# The compiler's lines go to build/build.log (build-asan/build.log); the
+# terminal sees them when the build fails.
 build: configure
-	cmake --build build -j $(JOBS)
+	@scripts/build build -j $(JOBS)
 
-# The game, its desktop entry and its icons. The tests install into temporary
-# prefixes and so rewrite cmake's install_manifest.txt: what this put in
-# place is kept apart, for uninstall.
-INSTALLED := build/installed-files.txt
+# The game and the replay tool (stripped), the desktop entry, the icons, the
+# manual pages and the copyright file. The list of what went where is kept
+# under the prefix itself, so `make uninstall PREFIX=...` needs no build.
+INSTALL_TARGETS := hekiraplane hekiraplane-replay hekiraplane-icons hekiraplane-man \
+	hekiraplane-changelog
 
 install: deps configure
-	cmake --build build -j $(JOBS) --target hekiraplane hekiraplane-icons
-	cmake --install build --prefix "$(PREFIX)"
-	cp build/install_manifest.txt $(INSTALLED)
+	@scripts/build build -j $(JOBS) --target $(INSTALL_TARGETS)
+	scripts/install build "$(PREFIX)"
 
 uninstall:
-	@test -f $(INSTALLED) || { echo "uninstall: no $(INSTALLED); nothing was installed with make install" >&2; exit 1; }
-	@while IFS= read -r file || [ -n "$$file" ]; do \
-	  rm -f -- "$$file" || exit 1; echo "removed $$file"; \
-	done <$(INSTALLED)
-	@rm -f $(INSTALLED)
+	@scripts/uninstall "$(PREFIX)"
+
+# The Debian package, in the top folder: apt install ./hekiraplane_1.0-1_amd64.deb
+deb: deps configure
+	@scripts/build build -j $(JOBS) --target $(INSTALL_TARGETS)
+	@rm -f build/package/*.deb
+	@cpack --config build/CPackConfig.cmake -B build/package >build/package.log 2>&1 \
+	  || { cat build/package.log; echo "deb: cpack failed (its output above, in build/package.log)" >&2; exit 1; }
+	@cp build/package/hekiraplane_*.deb .
+	@ls -l hekiraplane_*.deb
 
 build-asan:
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHEKIRA_SANITIZE=ON >/dev/null
-	cmake --build build-asan -j $(JOBS)
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHEKIRA_SANITIZE=ON >/dev/null
+	@scripts/build build-asan -j $(JOBS)
 
 bench: deps build
 	tests/window/with-xvfb bench/run build
