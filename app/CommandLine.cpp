@@ -12,6 +12,14 @@ std::optional<std::string> ParseCommandLine(int argc, char** argv, CommandLine& 
                 return "--record: missing FILE";
             }
             line.RecordPath = argv[++i];
+        } else if (name == "--scale") {
+            const std::string value = i + 1 < argc ? argv[++i] : "";
+            if (value.empty() || value.size() > 2 ||
+                value.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoi(value) < 1 || std::stoi(value) > MaxScale) {
+                return "--scale: N must be a whole number from 1 to " + std::to_string(MaxScale);
+            }
+            line.Scale = std::stoi(value);
         } else {
             return "unknown argument " + name;
         }

@@ -10,6 +10,7 @@ struct LoopOptions {
     std::function<void()> OnTick;  // called as each tick begins, before the form's tick
     int64_t TickLimit = 0;         // the loop ends after this many ticks; 0: no limit
     KeyRecord* Record = nullptr;   // the run takes its seed and writes its keys; null: none
+    int Scale = 1;                 // the window at this many times the client size
 };
 
 // Opens the display and the window, runs the game and returns the process

@@ -29,7 +29,7 @@ while IFS='|' read -r args why; do
   run "${words[@]}"
   expect_eq "$status/$out" "2/" "$args: status/stdout"
   expect_eq "$(head -n 1 <<<"$err")" "hekiraplane: $why" "$args: the message"
-  expect_eq "$(tail -n +2 <<<"$err")" "usage: hekiraplane [--record FILE] | --help | --version" \
+  expect_eq "$(tail -n +2 <<<"$err")" "usage: hekiraplane [--record FILE] [--scale N] | --help | --version" \
     "$args: the usage line"
 done <<'CASES'
 --bogus|unknown argument --bogus
