@@ -5,7 +5,13 @@
 //     on the X server's screen, found by reading the window's pixels;
 //   - CPU time per second at the idle title and in the stage (Space and Up
 //     held through xdotool), from the kernel's accounting of the process;
-//   - peak resident size (VmHWM) after the title and the stage.
+//   - peak resident size (VmHWM) after the title and the stage;
+//   - bytes sent to the display per stage tick: the area of every drawing the
+//     X server reports on the game's window (XDamage, raw rectangles), at 4
+//     bytes a pixel, against the bytes of the rows that changed on the screen
+//     between one picture of the window and the next (pictures taken as the
+//     drawing comes; two ticks caught in one picture count their rows once,
+//     so the rows counted are never more than those that changed).
 // Each figure is the median of several runs, with the spread of the runs.
 //
 // Run under an X server: bench_desktop_bench [GAME [BARE]]   (default: the
@@ -13,6 +19,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
@@ -21,6 +28,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -41,6 +50,8 @@ constexpr int Starts = 7;      // start-up pairs, game and bare program
 constexpr int Runs = 3;        // runs of the CPU and memory figures
 constexpr auto Settle = 1s;    // after the first frame, before measuring
 constexpr auto Measured = 4s;  // one CPU measurement
+constexpr auto Counted = 3s;   // one count of the bytes sent
+constexpr double TickMs = 60;  // the game's tick
 constexpr auto Limit = 20s;    // for anything to happen before the run fails
 
 constexpr double StartGoal = 1.5;  // x the bare program
@@ -231,6 +242,65 @@ private:
     Clock::duration firstFrame_{};
 };
 
+// The window's pixels, row by row.
+std::vector<uint32_t> Snapshot(Display* display, Window window) {
+    std::vector<uint32_t> pixels(640 * 480);
+    XImage* image = XGetImage(display, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+    if (!image) {
+        Fail("cannot read the game's window");
+    }
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            pixels[y * 640 + x] = static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+struct Sent {
+    double Bytes;    // drawn on the window, per tick
+    double Changed;  // in the rows that changed on the screen, per tick
+};
+
+// What reaches the window per tick over the next `span`.
+Sent BytesPerTick(Display* display, Window window, Clock::duration span) {
+    int eventBase = 0, errorBase = 0;
+    if (!XDamageQueryExtension(display, &eventBase, &errorBase)) {
+        Fail("the X server has no DAMAGE extension");
+    }
+    std::vector<uint32_t> last = Snapshot(display, window);
+    const Damage damage = XDamageCreate(display, window, XDamageReportRawRectangles);
+    XSync(display, False);
+    double pixels = 0, changedRows = 0;
+    const auto start = Clock::now();
+    while (Clock::now() - start < span) {
+        bool drawn = false;
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == eventBase + XDamageNotify) {
+                const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
+                pixels += static_cast<double>(notify.area.width) * notify.area.height;
+                drawn = true;
+            }
+        }
+        if (drawn) {
+            std::vector<uint32_t> now = Snapshot(display, window);
+            for (int y = 0; y < 480; ++y) {
+                changedRows += std::memcmp(&now[y * 640], &last[y * 640], 640 * 4) != 0;
+            }
+            last.swap(now);
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    const double ticks = std::chrono::duration<double, std::milli>(Clock::now() - start).count() /
+                         TickMs;
+    XDamageDestroy(display, damage);
+    XSync(display, False);
+    return {pixels * 4 / ticks, changedRows * 640 * 4 / ticks};
+}
+
 void Xdotool(const std::string& args) {
     const std::string command = "xdotool " + args;
     if (std::system(command.c_str()) != 0) {
@@ -261,7 +331,20 @@ std::string Spread(const Summary& s, int count, const char* format) {
 }
 
 const char* Verdict(bool met) {
-    return met ? "met" : "MISSED";
+    return met ? "met" : "not met";
+}
+
+// One line of the benchmark summary that make bench shows.
+void SummaryLine(const std::string& figure, const std::string& value, const std::string& goal,
+                 bool met) {
+    std::printf("SUMMARY\t%s\t%s\t%s\t%s\n", figure.c_str(), value.c_str(), goal.c_str(),
+                Verdict(met));
+}
+
+std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
 }
 
 std::string Beside(const char* self, const char* name) {
@@ -299,7 +382,7 @@ int main(int argc, char** argv) {
             ratios.push_back(g.FirstFrameMs() / b.FirstFrameMs());
         }
 
-        std::vector<double> idle, stage, peak, bareIdle, barePeak;
+        std::vector<double> idle, stage, peak, bareIdle, barePeak, sent, changed;
         for (int i = 0; i < Runs; ++i) {
             Program b(display, bare);
             std::this_thread::sleep_for(Settle);
@@ -315,6 +398,11 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(Settle / 2);
             stage.push_back(g.CpuPercent(Measured));
             const bool flew = ShowsSky(display, g.Id());
+            // Counted apart from the CPU time: reading the window costs the
+            // X server some time of its own.
+            const Sent bytes = BytesPerTick(display, g.Id(), Counted);
+            sent.push_back(bytes.Bytes);
+            changed.push_back(bytes.Changed);
             Xdotool("keyup Up keyup space");
             if (!flew) {
                 Fail("the game did not leave the title: the keys did not reach it");
@@ -348,6 +436,28 @@ int main(int argc, char** argv) {
             "                        goal: under %.0f MB  %s\n",
             peakMb.Median, Spread(peakMb, Runs, "%.1f").c_str(), Summarise(barePeak).Median,
             MemoryGoal, Verdict(peakMb.Median < MemoryGoal));
+        const Summary sentBytes = Summarise(sent);
+        const Summary changedBytes = Summarise(changed);
+        // Met when the game sends no more than the rows that changed, once.
+        const bool sentMet = sentBytes.Median <= changedBytes.Median;
+        std::printf(
+            "  sent to the display   %.0f bytes a stage tick %s\n"
+            "                        goal: the changed rows, once: %.0f bytes a tick %s  %s\n",
+            sentBytes.Median, Spread(sentBytes, Runs, "%.0f").c_str(), changedBytes.Median,
+            Spread(changedBytes, Runs, "%.0f").c_str(), Verdict(sentMet));
+
+        SummaryLine("window: start to the first frame",
+                    Format("%.2f x the bare SDL2 program", ratio.Median),
+                    Format("at most %.1f x", StartGoal), ratio.Median <= StartGoal);
+        SummaryLine("window: CPU at the idle title", Format("%.3f %% of a core", idleCpu.Median),
+                    Format("under %.1f %%", IdleGoal), idleCpu.Median < IdleGoal);
+        SummaryLine("window: CPU in the stage", Format("%.3f %% of a core", stageCpu.Median),
+                    Format("under %.1f %%", StageGoal), stageCpu.Median < StageGoal);
+        SummaryLine("window: peak resident size", Format("%.1f MB", peakMb.Median),
+                    Format("under %.0f MB", MemoryGoal), peakMb.Median < MemoryGoal);
+        SummaryLine("window: bytes sent to the display per stage tick",
+                    Format("%.0f", sentBytes.Median),
+                    Format("the changed rows, once: %.0f", changedBytes.Median), sentMet);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "desktop bench: %s\n", e.what());
         XCloseDisplay(display);
