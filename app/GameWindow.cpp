@@ -40,7 +40,6 @@ std::unique_ptr<GameWindow> GameWindow::Create(const std::string& caption, int s
     // After the renderer, which may have made the X window anew.
     KeepMoveAndCloseOnly(game->window_);
     SetGameIcon(game->window_);
-    game->frame_.resize(static_cast<size_t>(CanvasWidth) * CanvasHeight);
     return game;
 }
 
@@ -164,7 +163,7 @@ void GameWindow::FindAreas(const Canvas& canvas, std::span<const Label> labels) 
             ++y;
         }
         if (!whole_) {
-            areas_.push_back({0, top, CanvasWidth, y - top});
+            areas_.push_back({{0, top, CanvasWidth, y - top}, false});
         }
     }
     // A label that changed: its box, in the rows not already among them.
@@ -192,11 +191,11 @@ void GameWindow::FindAreas(const Canvas& canvas, std::span<const Label> labels) 
             while (y < bottom && !damage[y]) {
                 ++y;
             }
-            areas_.push_back({left, top, right - left, y - top});
+            areas_.push_back({{left, top, right - left, y - top}, true});
         }
     }
     if (whole_) {
-        areas_.push_back({0, 0, CanvasWidth, CanvasHeight});
+        areas_.push_back({{0, 0, CanvasWidth, CanvasHeight}, false});
     }
 }
 
@@ -235,6 +234,20 @@ void GameWindow::Put(const SDL_Rect& area, void* pixels, int pitch, int width, i
                         row(top) + place_.Left + area.x * scale,
                         static_cast<size_t>(area.w) * scale * sizeof(uint32_t));
         }
+    }
+}
+
+void GameWindow::Keep(const SDL_Rect& area, SDL_Surface* target, bool inPlace) {
+    if (!inPlace) {
+        Put(area, target->pixels, target->pitch, surfaceWidth_, surfaceHeight_);
+    }
+    const int scale = place_.Scale;
+    const SDL_Rect scaled{place_.Left + area.x * scale, place_.Top + area.y * scale, area.w * scale,
+                          area.h * scale};
+    const SDL_Rect window{0, 0, surfaceWidth_, surfaceHeight_};
+    SDL_Rect rect;
+    if (SDL_IntersectRect(&scaled, &window, &rect)) {
+        rects_.push_back(rect);
     }
 }
 
@@ -281,34 +294,62 @@ bool GameWindow::PresentSurface(Painter& painter, Canvas& canvas, std::span<cons
     // The client image composed in place: straight, unscaled, whole.
     const bool inPlace = straight_ && scale == 1 && place_.Left + CanvasWidth <= surfaceWidth_ &&
                          place_.Top + CanvasHeight <= surfaceHeight_;
+    if (!inPlace && frame_.empty()) {
+        frame_.resize(static_cast<size_t>(CanvasWidth) * CanvasHeight);
+    }
     if (whole_ && !covers && SDL_FillRect(target, nullptr, 0) != 0) {
         return false;
     }
+    if (aside_.empty() && !whole_) {
+        aside_.resize(static_cast<size_t>(CanvasWidth) * CanvasHeight);
+    }
     FindAreas(canvas, labels);
     rects_.clear();
-    const SDL_Rect window{0, 0, surfaceWidth_, surfaceHeight_};
-    for (const SDL_Rect& area : areas_) {
-        const LabelBox box{area.x, area.y, area.w, area.h};
-        if (inPlace) {
-            auto* origin = static_cast<std::byte*>(target->pixels) +
-                           static_cast<ptrdiff_t>(place_.Top) * target->pitch +
-                           static_cast<ptrdiff_t>(place_.Left) * sizeof(uint32_t);
-            painter.PaintInto(canvas, labels, box, layout_, origin, target->pitch);
-        } else {
-            painter.PaintInto(canvas, labels, box, layout_, frame_.data(),
-                              CanvasWidth * sizeof(uint32_t));
-            Put(area, target->pixels, target->pitch, surfaceWidth_, surfaceHeight_);
+    constexpr int picturePitch = CanvasWidth * sizeof(uint32_t);
+    const auto kept = [&](int x, int y) {
+        if (!inPlace) {
+            return frame_.data() + static_cast<size_t>(y) * CanvasWidth + x;
         }
-        const SDL_Rect scaled{place_.Left + area.x * scale, place_.Top + area.y * scale,
-                              area.w * scale, area.h * scale};
-        SDL_Rect rect;
-        if (SDL_IntersectRect(&scaled, &window, &rect)) {
-            rects_.push_back(rect);
+        return reinterpret_cast<uint32_t*>(static_cast<std::byte*>(target->pixels) +
+                                           static_cast<ptrdiff_t>(place_.Top + y) * target->pitch) +
+               place_.Left + x;
+    };
+    for (const Area& area : areas_) {
+        const SDL_Rect& r = area.Rect;
+        const LabelBox box{r.x, r.y, r.w, r.h};
+        if (!area.Label) {
+            if (inPlace) {
+                painter.PaintInto(canvas, labels, box, layout_, kept(0, 0), target->pitch);
+            } else {
+                painter.PaintInto(canvas, labels, box, layout_, frame_.data(), picturePitch);
+            }
+            Keep(r, target, inPlace);
+            continue;
+        }
+        painter.PaintInto(canvas, labels, box, layout_, aside_.data(), picturePitch);
+        const size_t bytes = static_cast<size_t>(r.w) * sizeof(uint32_t);
+        for (int y = r.y; y < r.y + r.h;) {
+            const auto differs = [&](int row) {
+                return std::memcmp(kept(r.x, row),
+                                   &aside_[static_cast<size_t>(row) * CanvasWidth + r.x],
+                                   bytes) != 0;
+            };
+            if (!differs(y)) {
+                ++y;
+                continue;
+            }
+            const int top = y;
+            for (; y < r.y + r.h && differs(y); ++y) {
+                std::memcpy(kept(r.x, y), &aside_[static_cast<size_t>(y) * CanvasWidth + r.x],
+                            bytes);
+            }
+            Keep({r.x, top, r.w, y - top}, target, inPlace);
         }
     }
     if (!straight_) {
-        for (SDL_Rect rect : rects_) {
-            if (SDL_BlitSurface(shadow_, &rect, surface_, &rect) != 0) {
+        for (const SDL_Rect& rect : rects_) {
+            SDL_Rect to = rect;  // SDL writes the clipped rectangle here
+            if (SDL_BlitSurface(shadow_, &rect, surface_, &to) != 0) {
                 return false;
             }
         }

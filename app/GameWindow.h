@@ -58,6 +58,9 @@ private:
     void FindAreas(const Canvas& canvas, std::span<const Label> labels);
     // Copies an area of frame_ into the target, scaled and placed.
     void Put(const SDL_Rect& area, void* pixels, int pitch, int width, int height) const;
+    // The area, composed where the picture is kept (the surface, or frame_),
+    // goes to the target and among the rectangles to send.
+    void Keep(const SDL_Rect& area, SDL_Surface* target, bool inPlace);
 
     // Switches full screen on or off; true when it did.
     bool SwitchFullScreen();
@@ -80,7 +83,7 @@ private:
     SDL_Surface* shadow_ = nullptr;
     PixelLayout layout_{};
     // The client image, where it cannot be composed in place: scaled, clipped
-    // or converted on its way to the window.
+    // or converted on its way to the window (made the first time it is).
     std::vector<uint32_t> frame_;
     Placement place_{1, 0, 0};
 
@@ -90,7 +93,15 @@ private:
         std::string Caption;
     };
     std::vector<ShownLabel> shown_;
-    std::vector<SDL_Rect> areas_;  // canvas pixels
+    // An area of the canvas to show again, in canvas pixels. A label's box is
+    // composed aside first, and only its rows that differ from what is shown
+    // go on: the box is larger than the text, and only the text changes.
+    struct Area {
+        SDL_Rect Rect;
+        bool Label;
+    };
+    std::vector<Area> areas_;
+    std::vector<uint32_t> aside_;  // a label box composed aside, at its place in the picture
     std::vector<SDL_Rect> rects_;  // window pixels
 
     // ...or, where the video driver has none, a renderer and its texture.

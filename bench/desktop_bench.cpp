@@ -9,9 +9,8 @@
 //   - bytes sent to the display per stage tick: the area of every drawing the
 //     X server reports on the game's window (XDamage, raw rectangles), at 4
 //     bytes a pixel, against the bytes of the rows that changed on the screen
-//     between one picture of the window and the next (pictures taken as the
-//     drawing comes; two ticks caught in one picture count their rows once,
-//     so the rows counted are never more than those that changed).
+//     from one tick to the next (a picture of the window taken once each
+//     tick's drawing is over).
 // Each figure is the median of several runs, with the spread of the runs.
 //
 // Run under an X server: bench_desktop_bench [GAME [BARE]]   (default: the
@@ -29,9 +28,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -242,25 +241,22 @@ private:
     Clock::duration firstFrame_{};
 };
 
-// The window's pixels, row by row.
-std::vector<uint32_t> Snapshot(Display* display, Window window) {
-    std::vector<uint32_t> pixels(640 * 480);
+// The window's pixels, row by row, as the X server sends them.
+std::vector<char> Snapshot(Display* display, Window window) {
     XImage* image = XGetImage(display, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
     if (!image) {
         Fail("cannot read the game's window");
     }
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            pixels[y * 640 + x] = static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
-        }
-    }
+    std::vector<char> rows(image->data,
+                           image->data + static_cast<size_t>(image->bytes_per_line) * 480);
     XDestroyImage(image);
-    return pixels;
+    return rows;
 }
 
 struct Sent {
     double Bytes;    // drawn on the window, per tick
     double Changed;  // in the rows that changed on the screen, per tick
+    double Merged;   // the share of ticks whose pictures fell in with the next
 };
 
 // What reaches the window per tick over the next `span`.
@@ -269,13 +265,20 @@ Sent BytesPerTick(Display* display, Window window, Clock::duration span) {
     if (!XDamageQueryExtension(display, &eventBase, &errorBase)) {
         Fail("the X server has no DAMAGE extension");
     }
-    std::vector<uint32_t> last = Snapshot(display, window);
+    std::vector<char> last = Snapshot(display, window);
+    const size_t row = last.size() / 480;
     const Damage damage = XDamageCreate(display, window, XDamageReportRawRectangles);
     XSync(display, False);
-    double pixels = 0, changedRows = 0;
+    double pixels = 0, changedRows = 0, pictures = 0;
+    // A tick's drawing is over once the window has been quiet for a while:
+    // each picture then holds one tick, whole.
+    constexpr auto Quiet = 10ms;
+    bool drawn = false;
+    auto lastDrawn = Clock::now();
     const auto start = Clock::now();
-    while (Clock::now() - start < span) {
-        bool drawn = false;
+    // It ends between two ticks, so that every drawing counted is also in a
+    // picture.
+    for (;;) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
@@ -283,22 +286,28 @@ Sent BytesPerTick(Display* display, Window window, Clock::duration span) {
                 const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
                 pixels += static_cast<double>(notify.area.width) * notify.area.height;
                 drawn = true;
+                lastDrawn = Clock::now();
             }
         }
-        if (drawn) {
-            std::vector<uint32_t> now = Snapshot(display, window);
-            for (int y = 0; y < 480; ++y) {
-                changedRows += std::memcmp(&now[y * 640], &last[y * 640], 640 * 4) != 0;
+        const auto now = Clock::now();
+        if (drawn && now - lastDrawn >= Quiet) {
+            std::vector<char> picture = Snapshot(display, window);
+            for (size_t y = 0; y < 480; ++y) {
+                changedRows += std::memcmp(&picture[y * row], &last[y * row], row) != 0;
             }
-            last.swap(now);
+            last.swap(picture);
+            drawn = false;
+            ++pictures;
+        } else if (!drawn && now - start >= span) {
+            break;
         }
         std::this_thread::sleep_for(1ms);
     }
-    const double ticks = std::chrono::duration<double, std::milli>(Clock::now() - start).count() /
-                         TickMs;
+    const double ticks =
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count() / TickMs;
     XDamageDestroy(display, damage);
     XSync(display, False);
-    return {pixels * 4 / ticks, changedRows * 640 * 4 / ticks};
+    return {pixels * 4 / ticks, changedRows * 640 * 4 / ticks, std::max(0.0, 1 - pictures / ticks)};
 }
 
 void Xdotool(const std::string& args) {
@@ -382,7 +391,7 @@ int main(int argc, char** argv) {
             ratios.push_back(g.FirstFrameMs() / b.FirstFrameMs());
         }
 
-        std::vector<double> idle, stage, peak, bareIdle, barePeak, sent, changed;
+        std::vector<double> idle, stage, peak, bareIdle, barePeak, sent, changed, merged;
         for (int i = 0; i < Runs; ++i) {
             Program b(display, bare);
             std::this_thread::sleep_for(Settle);
@@ -403,6 +412,7 @@ int main(int argc, char** argv) {
             const Sent bytes = BytesPerTick(display, g.Id(), Counted);
             sent.push_back(bytes.Bytes);
             changed.push_back(bytes.Changed);
+            merged.push_back(bytes.Merged);
             Xdotool("keyup Up keyup space");
             if (!flew) {
                 Fail("the game did not leave the title: the keys did not reach it");
@@ -442,9 +452,12 @@ int main(int argc, char** argv) {
         const bool sentMet = sentBytes.Median <= changedBytes.Median;
         std::printf(
             "  sent to the display   %.0f bytes a stage tick %s\n"
-            "                        goal: the changed rows, once: %.0f bytes a tick %s  %s\n",
+            "                        goal: the changed rows, once: %.0f bytes a tick %s  %s\n"
+            "                        (%.1f %% of the ticks shared a picture with the next,\n"
+            "                        their changed rows counted once for two ticks)\n",
             sentBytes.Median, Spread(sentBytes, Runs, "%.0f").c_str(), changedBytes.Median,
-            Spread(changedBytes, Runs, "%.0f").c_str(), Verdict(sentMet));
+            Spread(changedBytes, Runs, "%.0f").c_str(), Verdict(sentMet),
+            100 * Summarise(merged).Median);
 
         SummaryLine("window: start to the first frame",
                     Format("%.2f x the bare SDL2 program", ratio.Median),
