@@ -256,25 +256,40 @@ std::vector<char> Snapshot(Display* display, Window window) {
 struct Sent {
     double Bytes;    // drawn on the window, per tick
     double Changed;  // in the rows that changed on the screen, per tick
-    double Merged;   // the share of ticks whose pictures fell in with the next
+    double Left;     // the share of the time left out: two ticks in one picture
 };
 
-// What reaches the window per tick over the next `span`.
+// What reaches the window per tick over the next `span`. A picture of the
+// window is taken once each tick's drawing is over (the window quiet for a
+// while); where this program was held up and one picture holds two ticks, a
+// row changed twice would count once, and that stretch is left out of both
+// sums.
 Sent BytesPerTick(Display* display, Window window, Clock::duration span) {
     int eventBase = 0, errorBase = 0;
     if (!XDamageQueryExtension(display, &eventBase, &errorBase)) {
         Fail("the X server has no DAMAGE extension");
     }
-    std::vector<char> last = Snapshot(display, window);
-    const size_t row = last.size() / 480;
+    // The server reports the whole window at first, and whatever was drawn
+    // before the first picture is in it: neither counts.
     const Damage damage = XDamageCreate(display, window, XDamageReportRawRectangles);
     XSync(display, False);
-    double pixels = 0, changedRows = 0, pictures = 0;
-    // A tick's drawing is over once the window has been quiet for a while:
-    // each picture then holds one tick, whole.
+    const auto forget = [&] {
+        for (int n = XEventsQueued(display, QueuedAlready); n > 0; --n) {
+            XEvent event;
+            XNextEvent(display, &event);
+        }
+    };
+    forget();
+    std::vector<char> last = Snapshot(display, window);
+    forget();
+    const size_t row = last.size() / 480;
     constexpr auto Quiet = 10ms;
+    const auto tick = std::chrono::duration<double, std::milli>(TickMs);
+    double pixels = 0, changedRows = 0, counted = 0, left = 0;  // counted, left: in ms
+    double drawnPixels = 0;                                     // since the last picture
     bool drawn = false;
     auto lastDrawn = Clock::now();
+    auto lastPicture = Clock::now();
     const auto start = Clock::now();
     // It ends between two ticks, so that every drawing counted is also in a
     // picture.
@@ -284,7 +299,7 @@ Sent BytesPerTick(Display* display, Window window, Clock::duration span) {
             XNextEvent(display, &event);
             if (event.type == eventBase + XDamageNotify) {
                 const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
-                pixels += static_cast<double>(notify.area.width) * notify.area.height;
+                drawnPixels += static_cast<double>(notify.area.width) * notify.area.height;
                 drawn = true;
                 lastDrawn = Clock::now();
             }
@@ -292,22 +307,32 @@ Sent BytesPerTick(Display* display, Window window, Clock::duration span) {
         const auto now = Clock::now();
         if (drawn && now - lastDrawn >= Quiet) {
             std::vector<char> picture = Snapshot(display, window);
+            int rows = 0;
             for (size_t y = 0; y < 480; ++y) {
-                changedRows += std::memcmp(&picture[y * row], &last[y * row], row) != 0;
+                rows += std::memcmp(&picture[y * row], &last[y * row], row) != 0;
             }
             last.swap(picture);
+            const double since =
+                std::chrono::duration<double, std::milli>(now - lastPicture).count();
+            if (since < 1.5 * tick.count()) {
+                pixels += drawnPixels;
+                changedRows += rows;
+                counted += since;
+            } else {
+                left += since;
+            }
+            lastPicture = now;
+            drawnPixels = 0;
             drawn = false;
-            ++pictures;
         } else if (!drawn && now - start >= span) {
             break;
         }
         std::this_thread::sleep_for(1ms);
     }
-    const double ticks =
-        std::chrono::duration<double, std::milli>(Clock::now() - start).count() / TickMs;
     XDamageDestroy(display, damage);
     XSync(display, False);
-    return {pixels * 4 / ticks, changedRows * 640 * 4 / ticks, std::max(0.0, 1 - pictures / ticks)};
+    const double ticks = std::max(1.0, counted / TickMs);
+    return {pixels * 4 / ticks, changedRows * 640 * 4 / ticks, left / (left + counted)};
 }
 
 void Xdotool(const std::string& args) {
@@ -403,7 +428,9 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(Settle);
             idle.push_back(g.CpuPercent(Measured));
             const std::string id = std::to_string(g.Id());
-            Xdotool("windowfocus --sync " + id + " keydown space keydown Up");
+            // The pointer off the window: Xvfb draws it in software, and its
+            // drawing over the window would count as the game's.
+            Xdotool("mousemove 0 0 windowfocus --sync " + id + " keydown space keydown Up");
             std::this_thread::sleep_for(Settle / 2);
             stage.push_back(g.CpuPercent(Measured));
             const bool flew = ShowsSky(display, g.Id());
@@ -412,7 +439,7 @@ int main(int argc, char** argv) {
             const Sent bytes = BytesPerTick(display, g.Id(), Counted);
             sent.push_back(bytes.Bytes);
             changed.push_back(bytes.Changed);
-            merged.push_back(bytes.Merged);
+            merged.push_back(bytes.Left);
             Xdotool("keyup Up keyup space");
             if (!flew) {
                 Fail("the game did not leave the title: the keys did not reach it");
@@ -453,8 +480,8 @@ int main(int argc, char** argv) {
         std::printf(
             "  sent to the display   %.0f bytes a stage tick %s\n"
             "                        goal: the changed rows, once: %.0f bytes a tick %s  %s\n"
-            "                        (%.1f %% of the ticks shared a picture with the next,\n"
-            "                        their changed rows counted once for two ticks)\n",
+            "                        (%.1f %% of the time left out, where a picture held two "
+            "ticks)\n",
             sentBytes.Median, Spread(sentBytes, Runs, "%.0f").c_str(), changedBytes.Median,
             Spread(changedBytes, Runs, "%.0f").c_str(), Verdict(sentMet),
             100 * Summarise(merged).Median);
