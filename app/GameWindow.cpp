@@ -300,9 +300,6 @@ bool GameWindow::PresentSurface(Painter& painter, Canvas& canvas, std::span<cons
     if (whole_ && !covers && SDL_FillRect(target, nullptr, 0) != 0) {
         return false;
     }
-    if (aside_.empty() && !whole_) {
-        aside_.resize(static_cast<size_t>(CanvasWidth) * CanvasHeight);
-    }
     FindAreas(canvas, labels);
     rects_.clear();
     constexpr int picturePitch = CanvasWidth * sizeof(uint32_t);
@@ -326,6 +323,8 @@ bool GameWindow::PresentSurface(Painter& painter, Canvas& canvas, std::span<cons
             Keep(r, target, inPlace);
             continue;
         }
+        // Rows from the top down to the box: the labels that change are near the top.
+        aside_.resize(std::max(aside_.size(), static_cast<size_t>(r.y + r.h) * CanvasWidth));
         painter.PaintInto(canvas, labels, box, layout_, aside_.data(), picturePitch);
         const size_t bytes = static_cast<size_t>(r.w) * sizeof(uint32_t);
         for (int y = r.y; y < r.y + r.h;) {

@@ -101,7 +101,9 @@ private:
         bool Label;
     };
     std::vector<Area> areas_;
-    std::vector<uint32_t> aside_;  // a label box composed aside, at its place in the picture
+    // A label box composed aside, at its place in the picture, in rows from
+    // the top (as many as the lowest box so far needs).
+    std::vector<uint32_t> aside_;
     std::vector<SDL_Rect> rects_;  // window pixels
 
     // ...or, where the video driver has none, a renderer and its texture.
