@@ -108,7 +108,7 @@ int RunLoop(const LoopOptions& options) {
     SDL_Event event;
     for (;;) {
         if (failed) {
-            return Fail(error);
+            return Fail(error);  // showing the window again after an event
         }
         // All waiting events before the tick: a tap that is over by then is never seen.
         while (SDL_PollEvent(&event)) {
@@ -131,6 +131,9 @@ int RunLoop(const LoopOptions& options) {
             // no copy at all.
             if (MainForm::Changes() != shown) {
                 repaint();
+            }
+            if (failed) {
+                return Fail(error);
             }
             if (options.TickLimit > 0 && ticks >= options.TickLimit) {
                 return 0;
