@@ -9,18 +9,23 @@
 struct CommandLine {
     Request What = Request::Run;
     std::string RecordPath;  // empty: no record; "-": standard output
+    int Scale = 1;           // the window at this many times 640 x 480
 };
 
+inline constexpr int MaxScale = 16;
+
 inline constexpr const char* Help =
-    "usage: hekiraplane [--record FILE|-]\n"
+    "usage: hekiraplane [--record FILE|-] [--scale N]\n"
     "       hekiraplane -h | --help | --version\n"
     "\n"
     "Fly the paper plane through the cave. Up arrow: climb. Space: jump (and start\n"
     "a game on the title). Esc: back to the title (and quit from the title).\n"
+    "F11 or Alt+Enter: full screen on and off.\n"
     "\n"
     "  --record FILE|-  also write this run's keys to FILE (or standard output), as a\n"
     "                   key script that hekiraplane-replay plays again (its first\n"
     "                   line holds the seed); FILE is replaced when the game ends\n"
+    "  --scale N        open the window at N times 640 x 480 (1 to 16; default 1)\n"
     "  -h, --help       show this help\n"
     "  --version        show the version\n"
     "\n"

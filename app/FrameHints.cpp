@@ -1,6 +1,13 @@
 #include "app/FrameHints.h"
 
+#include <SDL_surface.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
+
+#include <vector>
+
+#include "assets/Pictures.h"
+#include "desktop/Icon.h"
 
 namespace {
 
@@ -36,4 +43,40 @@ void KeepMoveAndCloseOnly(SDL_Window* window) {
     // Format 32 properties are arrays of longs in Xlib.
     XChangeProperty(display, info.info.x11.window, atom, atom, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&hints), sizeof(hints) / sizeof(long));
+}
+
+void SetGameIcon(SDL_Window* window) {
+    const Pictures& pictures = BuiltInPictures();
+    std::vector<unsigned char> rgba = MaskedIcon(pictures.pctPlane, pictures.pctPlaneMask, 1);
+    const int width = pictures.pctPlane.Width;
+    const int height = pictures.pctPlane.Height;
+    // SDL copies the pixels: the surface only lends them for the call.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), width, height, 32,
+                                                           width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
+bool FullScreenManaged(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return true;  // elsewhere the system itself makes windows full screen
+    }
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found =
+        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
+        type == XA_WINDOW && count == 1;
+    if (data) {
+        XFree(data);
+    }
+    return found;
 }

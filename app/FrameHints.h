@@ -1,4 +1,4 @@
-// What the window manager may offer for the game's window.
+// What the window manager may offer for the game's window, and how it shows it.
 #pragma once
 
 #include <SDL_video.h>
@@ -7,3 +7,12 @@
 // no minimise or maximise box. Windows that are not on X11 keep what SDL gave
 // them (a fixed size, since the window is not resizable).
 void KeepMoveAndCloseOnly(SDL_Window* window);
+
+// Gives the window the game's icon, the level plane, as task bars and window
+// switchers show it (_NET_WM_ICON on X11).
+void SetGameIcon(SDL_Window* window);
+
+// Whether a window manager that knows full screen runs on the window's X
+// display (_NET_SUPPORTING_WM_CHECK on the root window). Without one, SDL's
+// full screen, a request to the window manager, does nothing.
+bool FullScreenManaged(SDL_Window* window);

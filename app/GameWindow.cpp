@@ -2,16 +2,36 @@
 
 #include <SDL_hints.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
 #include "app/FrameHints.h"
 
-std::unique_ptr<GameWindow> GameWindow::Create(const std::string& caption, std::string& error) {
+Placement PlaceIn(int width, int height) {
+    const int scale = std::max(1, std::min(width / CanvasWidth, height / CanvasHeight));
+    // Too small a window keeps the top-left corner, where the distance is.
+    return {scale, std::max(0, (width - CanvasWidth * scale) / 2),
+            std::max(0, (height - CanvasHeight * scale) / 2)};
+}
+
+namespace {
+
+std::string SdlSays() {
+    return std::string("; SDL says: ") + SDL_GetError();
+}
+
+}  // namespace
+
+std::unique_ptr<GameWindow> GameWindow::Create(const std::string& caption, int scale,
+                                               std::string& error) {
     std::unique_ptr<GameWindow> game(new GameWindow);
-    // Not resizable: SDL then gives the window manager a fixed size.
+    // Not resizable: SDL then pins the window manager's size hints to this size.
     game->window_ =
         SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         CanvasWidth, CanvasHeight, SDL_WINDOW_HIDDEN);
+                         CanvasWidth * scale, CanvasHeight * scale, SDL_WINDOW_HIDDEN);
     if (!game->window_) {
-        error = std::string("cannot create the window (") + SDL_GetError() + ")";
+        error = "cannot create the game's window" + SdlSays();
         return nullptr;
     }
     if (!game->UseSurface() && !game->UseRenderer(error)) {
@@ -19,6 +39,7 @@ std::unique_ptr<GameWindow> GameWindow::Create(const std::string& caption, std::
     }
     // After the renderer, which may have made the X window anew.
     KeepMoveAndCloseOnly(game->window_);
+    SetGameIcon(game->window_);
     return game;
 }
 
@@ -27,17 +48,7 @@ std::unique_ptr<GameWindow> GameWindow::Create(const std::string& caption, std::
 // time of a GL context.
 bool GameWindow::UseSurface() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    surface_ = SDL_GetWindowSurface(window_);
-    if (!surface_) {
-        return false;  // the driver has no framebuffer of its own
-    }
-    // 32-bit pixels of three 8-bit channels are painted straight into; any
-    // other format gets the client image converted.
-    const SDL_PixelFormat& format = *surface_->format;
-    straight_ = format.BytesPerPixel == 4 && format.Amask == 0 && format.Rloss == 0 &&
-                format.Gloss == 0 && format.Bloss == 0;
-    layout_ = {format.Rshift, format.Gshift, format.Bshift};
-    return true;
+    return SDL_GetWindowSurface(window_) != nullptr;  // or the driver has none of its own
 }
 
 bool GameWindow::UseRenderer(std::string& error) {
@@ -48,13 +59,17 @@ bool GameWindow::UseRenderer(std::string& error) {
                                              SDL_TEXTUREACCESS_STREAMING, CanvasWidth, CanvasHeight)
                          : nullptr;
     if (!texture_) {
-        error = std::string("cannot draw in the window (") + SDL_GetError() + ")";
+        error = "cannot draw in the game's window" + SdlSays();
         return false;
     }
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     return true;
 }
 
 GameWindow::~GameWindow() {
+    if (shadow_) {
+        SDL_FreeSurface(shadow_);
+    }
     if (texture_) {
         SDL_DestroyTexture(texture_);
     }
@@ -70,61 +85,298 @@ void GameWindow::Show() {
     SDL_ShowWindow(window_);
 }
 
-bool GameWindow::Present(Painter& painter, const Canvas& canvas, std::span<const Label> labels,
+bool GameWindow::Notice(const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT) {
+        // A new size also means a new surface, fetched at the next present.
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            whole_ = true;
+            return true;
+        }
+        return false;
+    }
+    if (event.type != SDL_KEYDOWN || event.key.repeat) {
+        return false;
+    }
+    const SDL_Keysym& key = event.key.keysym;
+    const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+    if (key.sym != SDLK_F11 && !(enter && (key.mod & KMOD_ALT))) {
+        return false;
+    }
+    if (SwitchFullScreen()) {
+        fullScreen_ = !fullScreen_;
+    }
+    whole_ = true;
+    return true;
+}
+
+bool GameWindow::SwitchFullScreen() {
+    if (fullScreen_ && byItself_) {
+        byItself_ = false;
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        return true;
+    }
+    if (fullScreen_ || FullScreenManaged(window_)) {
+        // Full screen on the desktop's own mode: the picture is scaled as in
+        // any window, and the screen keeps its resolution.
+        return SDL_SetWindowFullscreen(window_, fullScreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+               0;
+    }
+    // A bare X server does what it is asked: the window takes the screen.
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) != 0) {
+        return false;
+    }
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+    SDL_RaiseWindow(window_);
+    byItself_ = true;
+    return true;
+}
+
+bool GameWindow::Present(Painter& painter, Canvas& canvas, std::span<const Label> labels,
                          std::string& error) {
-    bool shown;
-    if (surface_ && straight_) {
-        // Only the boxes composed again go to the display: a caption that
-        // changes every tick sends a few thousand pixels, not the window.
-        const int boxes = Compose(painter, canvas, labels);
-        shown = (boxes < 0 ? SDL_UpdateWindowSurface(window_)
-                           : SDL_UpdateWindowSurfaceRects(window_, rects_.data(), boxes)) == 0;
-    } else if (surface_) {
-        const ClientImage& image = painter.Paint(canvas, labels);
-        shown = SDL_ConvertPixels(CanvasWidth, CanvasHeight, SDL_PIXELFORMAT_XBGR8888, image.data(),
-                                  CanvasWidth * sizeof(COLORREF), surface_->format->format,
-                                  surface_->pixels, surface_->pitch) == 0 &&
-                SDL_UpdateWindowSurface(window_) == 0;
-    } else {
-        const ClientImage& image = painter.Paint(canvas, labels);
-        shown = SDL_UpdateTexture(texture_, nullptr, image.data(),
-                                  CanvasWidth * sizeof(COLORREF)) == 0 &&
-                SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) == 0;
-        SDL_RenderPresent(renderer_);
-    }
+    const bool shown = renderer_ ? PresentRenderer(painter, canvas, labels)
+                                 : PresentSurface(painter, canvas, labels);
     if (!shown) {
-        error = std::string("cannot show the window (") + SDL_GetError() + ")";
+        error = "cannot show the game's picture in its window" + SdlSays();
     }
+    canvas.ClearDamage();
     return shown;
 }
 
-// The surface keeps what was composed into it. While the canvas has not
-// changed since, only the labels can have: the boxes of those shown now or
-// then are composed again, and a caption that changes every tick costs a few
-// thousand pixels instead of the whole client area.
-int GameWindow::Compose(Painter& painter, const Canvas& canvas, std::span<const Label> labels) {
-    shownLabels_.resize(labels.size());
-    rects_.resize(labels.size());
-    int boxes = -1;
-    if (composed_ && *composed_ == canvas.Changes()) {
-        boxes = 0;
-        for (size_t i = 0; i < labels.size(); ++i) {
-            if (labels[i].Visible || shownLabels_[i]) {
-                const LabelBox& box = labels[i].Box;
-                painter.PaintInto(canvas, labels, box, layout_, surface_->pixels, surface_->pitch);
-                SDL_Rect rect{box.Left, box.Top, box.Width, box.Height};
-                const SDL_Rect client{0, 0, CanvasWidth, CanvasHeight};
-                if (SDL_IntersectRect(&rect, &client, &rects_[boxes])) {
-                    ++boxes;
-                }
+void GameWindow::FindAreas(const Canvas& canvas, std::span<const Label> labels) {
+    areas_.clear();
+    shown_.resize(labels.size());
+    const Canvas::Rows& damage = canvas.Damage();
+    // Runs of changed rows, across the whole width.
+    for (int y = 0; y < CanvasHeight;) {
+        if (!damage[y]) {
+            ++y;
+            continue;
+        }
+        const int top = y;
+        while (y < CanvasHeight && damage[y]) {
+            ++y;
+        }
+        if (!whole_) {
+            areas_.push_back({{0, top, CanvasWidth, y - top}, false});
+        }
+    }
+    // A label that changed: its box, in the rows not already among them.
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const Label& label = labels[i];
+        ShownLabel& shown = shown_[i];
+        const bool changed =
+            label.Visible != shown.Visible || (label.Visible && label.Caption != shown.Caption);
+        shown.Visible = label.Visible;
+        if (label.Visible) {
+            shown.Caption = label.Caption;
+        }
+        if (!changed || whole_) {
+            continue;
+        }
+        const int left = std::max(label.Box.Left, 0);
+        const int right = std::min(label.Box.Left + label.Box.Width, CanvasWidth);
+        const int bottom = std::min(label.Box.Top + label.Box.Height, CanvasHeight);
+        for (int y = std::max(label.Box.Top, 0); y < bottom && left < right;) {
+            if (damage[y]) {
+                ++y;
+                continue;
+            }
+            const int top = y;
+            while (y < bottom && !damage[y]) {
+                ++y;
+            }
+            areas_.push_back({{left, top, right - left, y - top}, true});
+        }
+    }
+    if (whole_) {
+        areas_.push_back({{0, 0, CanvasWidth, CanvasHeight}, false});
+    }
+}
+
+void GameWindow::Put(const SDL_Rect& area, void* pixels, int pitch, int width, int height) const {
+    auto* base = static_cast<std::byte*>(pixels);
+    const auto row = [&](int y) {
+        return reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(y) * pitch);
+    };
+    const int scale = place_.Scale;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const uint32_t* source = frame_.data() + static_cast<size_t>(y) * CanvasWidth + area.x;
+        if (scale == 1) {
+            // The one scale at which the window may be smaller than the picture.
+            const int top = place_.Top + y;
+            const int count = std::min(area.w, width - place_.Left - area.x);
+            if (top >= height) {
+                break;
+            }
+            if (count > 0) {
+                std::memcpy(row(top) + place_.Left + area.x, source,
+                            static_cast<size_t>(count) * sizeof(uint32_t));
+            }
+            continue;
+        }
+        // Scaled, the picture always fits: each pixel `scale` times across,
+        // then the row `scale` times down.
+        const int top = place_.Top + y * scale;
+        uint32_t* __restrict first = row(top) + place_.Left + area.x * scale;
+        for (int x = 0; x < area.w; ++x) {
+            for (int k = 0; k < scale; ++k) {
+                *first++ = source[x];
             }
         }
-    } else {
-        painter.PaintInto(canvas, labels, WholeCanvas, layout_, surface_->pixels, surface_->pitch);
+        for (int k = 1; k < scale; ++k) {
+            std::memcpy(row(top + k) + place_.Left + area.x * scale,
+                        row(top) + place_.Left + area.x * scale,
+                        static_cast<size_t>(area.w) * scale * sizeof(uint32_t));
+        }
     }
-    composed_ = canvas.Changes();
-    for (size_t i = 0; i < labels.size(); ++i) {
-        shownLabels_[i] = labels[i].Visible;
+}
+
+void GameWindow::Keep(const SDL_Rect& area, SDL_Surface* target, bool inPlace) {
+    if (!inPlace) {
+        Put(area, target->pixels, target->pitch, surfaceWidth_, surfaceHeight_);
     }
-    return boxes;
+    const int scale = place_.Scale;
+    const SDL_Rect scaled{place_.Left + area.x * scale, place_.Top + area.y * scale, area.w * scale,
+                          area.h * scale};
+    const SDL_Rect window{0, 0, surfaceWidth_, surfaceHeight_};
+    SDL_Rect rect;
+    if (SDL_IntersectRect(&scaled, &window, &rect)) {
+        rects_.push_back(rect);
+    }
+}
+
+bool GameWindow::PresentSurface(Painter& painter, Canvas& canvas, std::span<const Label> labels) {
+    // SDL makes the surface anew after a resize; asking for it costs nothing
+    // otherwise, and a present never uses one that has gone.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) {
+        return false;
+    }
+    if (surface != surface_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_) {
+        surface_ = surface;
+        surfaceWidth_ = surface->w;
+        surfaceHeight_ = surface->h;
+        place_ = PlaceIn(surfaceWidth_, surfaceHeight_);
+        whole_ = true;
+        // 32-bit pixels of three 8-bit channels are painted straight into; any
+        // other format gets the picture converted.
+        const SDL_PixelFormat& format = *surface->format;
+        straight_ = format.BytesPerPixel == 4 && format.Amask == 0 && format.Rloss == 0 &&
+                    format.Gloss == 0 && format.Bloss == 0;
+        if (shadow_) {
+            SDL_FreeSurface(shadow_);
+            shadow_ = nullptr;
+        }
+        if (straight_) {
+            layout_ = {format.Rshift, format.Gshift, format.Bshift};
+        } else {
+            layout_ = ColorrefLayout;
+            shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surfaceWidth_, surfaceHeight_, 32,
+                                                     SDL_PIXELFORMAT_XBGR8888);
+            if (!shadow_) {
+                surface_ = nullptr;
+                return false;
+            }
+            SDL_SetSurfaceBlendMode(shadow_, SDL_BLENDMODE_NONE);
+        }
+    }
+    SDL_Surface* target = straight_ ? surface_ : shadow_;
+    const int scale = place_.Scale;
+    const bool covers = place_.Left == 0 && place_.Top == 0 &&
+                        CanvasWidth * scale >= surfaceWidth_ &&
+                        CanvasHeight * scale >= surfaceHeight_;
+    // The client image composed in place: straight, unscaled, whole.
+    const bool inPlace = straight_ && scale == 1 && place_.Left + CanvasWidth <= surfaceWidth_ &&
+                         place_.Top + CanvasHeight <= surfaceHeight_;
+    if (!inPlace && frame_.empty()) {
+        frame_.resize(static_cast<size_t>(CanvasWidth) * CanvasHeight);
+    }
+    if (whole_ && !covers && SDL_FillRect(target, nullptr, 0) != 0) {
+        return false;
+    }
+    FindAreas(canvas, labels);
+    rects_.clear();
+    constexpr int picturePitch = CanvasWidth * sizeof(uint32_t);
+    const auto kept = [&](int x, int y) {
+        if (!inPlace) {
+            return frame_.data() + static_cast<size_t>(y) * CanvasWidth + x;
+        }
+        return reinterpret_cast<uint32_t*>(static_cast<std::byte*>(target->pixels) +
+                                           static_cast<ptrdiff_t>(place_.Top + y) * target->pitch) +
+               place_.Left + x;
+    };
+    for (const Area& area : areas_) {
+        const SDL_Rect& r = area.Rect;
+        const LabelBox box{r.x, r.y, r.w, r.h};
+        if (!area.Label) {
+            if (inPlace) {
+                painter.PaintInto(canvas, labels, box, layout_, kept(0, 0), target->pitch);
+            } else {
+                painter.PaintInto(canvas, labels, box, layout_, frame_.data(), picturePitch);
+            }
+            Keep(r, target, inPlace);
+            continue;
+        }
+        // Rows from the top down to the box: the labels that change are near the top.
+        aside_.resize(std::max(aside_.size(), static_cast<size_t>(r.y + r.h) * CanvasWidth));
+        painter.PaintInto(canvas, labels, box, layout_, aside_.data(), picturePitch);
+        const size_t bytes = static_cast<size_t>(r.w) * sizeof(uint32_t);
+        for (int y = r.y; y < r.y + r.h;) {
+            const auto differs = [&](int row) {
+                return std::memcmp(kept(r.x, row),
+                                   &aside_[static_cast<size_t>(row) * CanvasWidth + r.x],
+                                   bytes) != 0;
+            };
+            if (!differs(y)) {
+                ++y;
+                continue;
+            }
+            const int top = y;
+            for (; y < r.y + r.h && differs(y); ++y) {
+                std::memcpy(kept(r.x, y), &aside_[static_cast<size_t>(y) * CanvasWidth + r.x],
+                            bytes);
+            }
+            Keep({r.x, top, r.w, y - top}, target, inPlace);
+        }
+    }
+    if (!straight_) {
+        for (const SDL_Rect& rect : rects_) {
+            SDL_Rect to = rect;  // SDL writes the clipped rectangle here
+            if (SDL_BlitSurface(shadow_, &rect, surface_, &to) != 0) {
+                return false;
+            }
+        }
+    }
+    const bool whole = whole_;
+    whole_ = false;
+    if (whole) {
+        return SDL_UpdateWindowSurface(window_) == 0;
+    }
+    return rects_.empty() || SDL_UpdateWindowSurfaceRects(window_, rects_.data(),
+                                                          static_cast<int>(rects_.size())) == 0;
+}
+
+bool GameWindow::PresentRenderer(Painter& painter, const Canvas& canvas,
+                                 std::span<const Label> labels) {
+    const ClientImage& image = painter.Paint(canvas, labels);
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
+        return false;
+    }
+    place_ = PlaceIn(width, height);
+    const SDL_Rect picture{place_.Left, place_.Top, CanvasWidth * place_.Scale,
+                           CanvasHeight * place_.Scale};
+    const bool shown =
+        SDL_UpdateTexture(texture_, nullptr, image.data(), CanvasWidth * sizeof(COLORREF)) == 0 &&
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255) == 0 && SDL_RenderClear(renderer_) == 0 &&
+        SDL_RenderCopy(renderer_, texture_, nullptr, &picture) == 0;
+    SDL_RenderPresent(renderer_);
+    whole_ = false;
+    return shown;
 }

@@ -27,14 +27,6 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-// The form's repaint handler points into the loop; it goes when the loop does.
-struct RepaintHook {
-    explicit RepaintHook(std::function<void()> repaint) {
-        MainForm::RepaintHandler = std::move(repaint);
-    }
-    ~RepaintHook() { MainForm::RepaintHandler = nullptr; }
-};
-
 }  // namespace
 
 int RunLoop(const LoopOptions& options) {
@@ -62,9 +54,10 @@ int RunLoop(const LoopOptions& options) {
     }
     const auto [painter, fontError] = opened.get();
     if (!painter) {
-        return Fail(fontError);  // what font is missing and how to get it
+        // what font is missing and how to get it
+        return Fail("cannot draw the game's text: " + fontError);
     }
-    const auto window = GameWindow::Create(MainForm::Caption, error);
+    const auto window = GameWindow::Create(MainForm::Caption, options.Scale, error);
     if (!window) {
         return Fail(error);
     }
@@ -76,7 +69,11 @@ int RunLoop(const LoopOptions& options) {
         shown = MainForm::Changes();
         failed = failed || !window->Present(*painter, MainForm::canvas, MainForm::Labels, error);
     };
-    const RepaintHook hook(repaint);
+    // "Repaint now" in a scene's Update is left to the present after the
+    // tick: both fall within the same millisecond and the later one shows
+    // everything the first would have, so the window is shown once a tick,
+    // with the canvas and the labels as the tick left them.
+    MainForm::RepaintHandler = nullptr;
     window->Show();
     if (options.OnShow) {
         options.OnShow();
@@ -87,6 +84,11 @@ int RunLoop(const LoopOptions& options) {
     int64_t ticks = 0;
     // False when the program ends with this event.
     const auto handle = [&](const SDL_Event& event) {
+        // An expose, a new size, a switch of full screen: shown again at once,
+        // even at the idle title, where no tick would show it.
+        if (window->Notice(event)) {
+            repaint();
+        }
         const EventOutcome outcome = Deliver(event);
         if (options.Record) {
             if (const auto key = FormKeyOf(event)) {
@@ -98,10 +100,7 @@ int RunLoop(const LoopOptions& options) {
         switch (outcome) {
             case EventOutcome::Closed:
                 return false;
-            case EventOutcome::Exposed:
-                window->Exposed();
-                repaint();
-                break;
+            case EventOutcome::Exposed:  // the window has taken it
             case EventOutcome::Handled:
                 break;
         }
@@ -118,6 +117,9 @@ int RunLoop(const LoopOptions& options) {
                 options.Record->Interrupted(ticks, signal);
             }
             return 128 + signal;
+        }
+        if (failed) {
+            return Fail(error);  // showing the window again after an event
         }
         // All waiting events before the tick: a tap that is over by then is never seen.
         while (SDL_PollEvent(&event)) {

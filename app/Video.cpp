@@ -1,6 +1,7 @@
 #include "app/Video.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <cstdlib>
 #include <string_view>
@@ -56,22 +57,36 @@ bool InitVideo(const char* drivers, bool xrandr, std::string& why) {
 std::string NoDisplay(const std::string& why) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
-        return "cannot open a display (DISPLAY is not set; run it on a desktop or under Xvfb)";
+        return "cannot open a display: DISPLAY is not set. Start the game from a desktop "
+               "session, or under a virtual X server (xvfb-run hekiraplane, from the package "
+               "xvfb)";
     }
-    return std::string("cannot open the display ") + display + " (" + why +
-           "; is its X server running? run it on a desktop or under Xvfb)";
+    // SDL's own words name only the drivers it tried: ask the X server itself.
+    Display* x = XOpenDisplay(nullptr);
+    if (!x) {
+        return std::string("cannot open the display ") + display +
+               ": no X server answers there, or it refused the connection. Check DISPLAY, or "
+               "start the game under a virtual X server (xvfb-run hekiraplane). SDL says: " +
+               why;
+    }
+    XCloseDisplay(x);
+    return std::string("cannot open the display ") + display +
+           ": its X server answers, but SDL cannot use it. Try another X server, or Xvfb "
+           "(xvfb-run hekiraplane). SDL says: " +
+           why;
 }
 
 }  // namespace
 
 std::unique_ptr<Video> Video::Open(std::string& error) {
     IgnoreLateWakeups();
+    ExplainLostDisplay();
     // A driver the player chose is taken as it is, even one that shows nothing.
     if (const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
         std::string why;
         if (!InitVideo(nullptr, true, why)) {
-            error = std::string("cannot open a display with SDL_VIDEODRIVER=") + chosen + " (" +
-                    why + ")";
+            error = std::string("cannot open a display with SDL_VIDEODRIVER=") + chosen +
+                    ": unset it, or name a driver that SDL has. SDL says: " + why;
             return nullptr;
         }
     } else {

@@ -9,3 +9,9 @@
 // and puts this one back when it quits. That one error is ignored; every
 // other goes to the handler that was there.
 void IgnoreLateWakeups();
+
+// Xlib ends the program when the connection to the X server breaks (the
+// server ended, or killed the game's connection), with a message of its own
+// that does not name the game. Call before SDL starts its video: the game's
+// message then comes first, Xlib's after it.
+void ExplainLostDisplay();

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     Signals::Catch();
 
     LoopOptions options;
+    options.Scale = line.Scale;
     std::unique_ptr<KeyRecord> record;
     if (!line.RecordPath.empty()) {
         // The run's seed, chosen here so that the record can name it: the

@@ -5,7 +5,12 @@
 //     on the X server's screen, found by reading the window's pixels;
 //   - CPU time per second at the idle title and in the stage (Space and Up
 //     held through xdotool), from the kernel's accounting of the process;
-//   - peak resident size (VmHWM) after the title and the stage.
+//   - peak resident size (VmHWM) after the title and the stage;
+//   - bytes sent to the display per stage tick: the area of every drawing the
+//     X server reports on the game's window (XDamage, raw rectangles), at 4
+//     bytes a pixel, against the bytes of the rows that changed on the screen
+//     from one tick to the next (a picture of the window taken once each
+//     tick's drawing is over).
 // Each figure is the median of several runs, with the spread of the runs.
 //
 // Run under an X server: bench_desktop_bench [GAME [BARE]]   (default: the
@@ -13,6 +18,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
@@ -21,8 +27,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -41,6 +49,8 @@ constexpr int Starts = 7;      // start-up pairs, game and bare program
 constexpr int Runs = 3;        // runs of the CPU and memory figures
 constexpr auto Settle = 1s;    // after the first frame, before measuring
 constexpr auto Measured = 4s;  // one CPU measurement
+constexpr auto Counted = 3s;   // one count of the bytes sent
+constexpr double TickMs = 60;  // the game's tick
 constexpr auto Limit = 20s;    // for anything to happen before the run fails
 
 constexpr double StartGoal = 1.5;  // x the bare program
@@ -231,6 +241,100 @@ private:
     Clock::duration firstFrame_{};
 };
 
+// The window's pixels, row by row, as the X server sends them.
+std::vector<char> Snapshot(Display* display, Window window) {
+    XImage* image = XGetImage(display, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+    if (!image) {
+        Fail("cannot read the game's window");
+    }
+    std::vector<char> rows(image->data,
+                           image->data + static_cast<size_t>(image->bytes_per_line) * 480);
+    XDestroyImage(image);
+    return rows;
+}
+
+struct Sent {
+    double Bytes;    // drawn on the window, per tick
+    double Changed;  // in the rows that changed on the screen, per tick
+    double Left;     // the share of the time left out: two ticks in one picture
+};
+
+// What reaches the window per tick over the next `span`. A picture of the
+// window is taken once each tick's drawing is over (the window quiet for a
+// while); where this program was held up and one picture holds two ticks, a
+// row changed twice would count once, and that stretch is left out of both
+// sums.
+Sent BytesPerTick(Display* display, Window window, Clock::duration span) {
+    int eventBase = 0, errorBase = 0;
+    if (!XDamageQueryExtension(display, &eventBase, &errorBase)) {
+        Fail("the X server has no DAMAGE extension");
+    }
+    // The server reports the whole window at first, and whatever was drawn
+    // before the first picture is in it: neither counts.
+    const Damage damage = XDamageCreate(display, window, XDamageReportRawRectangles);
+    XSync(display, False);
+    const auto forget = [&] {
+        for (int n = XEventsQueued(display, QueuedAlready); n > 0; --n) {
+            XEvent event;
+            XNextEvent(display, &event);
+        }
+    };
+    forget();
+    std::vector<char> last = Snapshot(display, window);
+    forget();
+    const size_t row = last.size() / 480;
+    constexpr auto Quiet = 10ms;
+    const auto tick = std::chrono::duration<double, std::milli>(TickMs);
+    double pixels = 0, changedRows = 0, counted = 0, left = 0;  // counted, left: in ms
+    double drawnPixels = 0;                                     // since the last picture
+    bool drawn = false;
+    auto lastDrawn = Clock::now();
+    auto lastPicture = Clock::now();
+    const auto start = Clock::now();
+    // It ends between two ticks, so that every drawing counted is also in a
+    // picture.
+    for (;;) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == eventBase + XDamageNotify) {
+                const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
+                drawnPixels += static_cast<double>(notify.area.width) * notify.area.height;
+                drawn = true;
+                lastDrawn = Clock::now();
+            }
+        }
+        const auto now = Clock::now();
+        if (drawn && now - lastDrawn >= Quiet) {
+            std::vector<char> picture = Snapshot(display, window);
+            int rows = 0;
+            for (size_t y = 0; y < 480; ++y) {
+                rows += std::memcmp(&picture[y * row], &last[y * row], row) != 0;
+            }
+            last.swap(picture);
+            const double since =
+                std::chrono::duration<double, std::milli>(now - lastPicture).count();
+            if (since < 1.5 * tick.count()) {
+                pixels += drawnPixels;
+                changedRows += rows;
+                counted += since;
+            } else {
+                left += since;
+            }
+            lastPicture = now;
+            drawnPixels = 0;
+            drawn = false;
+        } else if (!drawn && now - start >= span) {
+            break;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    XDamageDestroy(display, damage);
+    XSync(display, False);
+    const double ticks = std::max(1.0, counted / TickMs);
+    return {pixels * 4 / ticks, changedRows * 640 * 4 / ticks, left / (left + counted)};
+}
+
 void Xdotool(const std::string& args) {
     const std::string command = "xdotool " + args;
     if (std::system(command.c_str()) != 0) {
@@ -261,7 +365,20 @@ std::string Spread(const Summary& s, int count, const char* format) {
 }
 
 const char* Verdict(bool met) {
-    return met ? "met" : "MISSED";
+    return met ? "met" : "not met";
+}
+
+// One line of the benchmark summary that make bench shows.
+void SummaryLine(const std::string& figure, const std::string& value, const std::string& goal,
+                 bool met) {
+    std::printf("SUMMARY\t%s\t%s\t%s\t%s\n", figure.c_str(), value.c_str(), goal.c_str(),
+                Verdict(met));
+}
+
+std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
 }
 
 std::string Beside(const char* self, const char* name) {
@@ -299,7 +416,7 @@ int main(int argc, char** argv) {
             ratios.push_back(g.FirstFrameMs() / b.FirstFrameMs());
         }
 
-        std::vector<double> idle, stage, peak, bareIdle, barePeak;
+        std::vector<double> idle, stage, peak, bareIdle, barePeak, sent, changed, merged;
         for (int i = 0; i < Runs; ++i) {
             Program b(display, bare);
             std::this_thread::sleep_for(Settle);
@@ -311,10 +428,18 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(Settle);
             idle.push_back(g.CpuPercent(Measured));
             const std::string id = std::to_string(g.Id());
-            Xdotool("windowfocus --sync " + id + " keydown space keydown Up");
+            // The pointer off the window: Xvfb draws it in software, and its
+            // drawing over the window would count as the game's.
+            Xdotool("mousemove 0 0 windowfocus --sync " + id + " keydown space keydown Up");
             std::this_thread::sleep_for(Settle / 2);
             stage.push_back(g.CpuPercent(Measured));
             const bool flew = ShowsSky(display, g.Id());
+            // Counted apart from the CPU time: reading the window costs the
+            // X server some time of its own.
+            const Sent bytes = BytesPerTick(display, g.Id(), Counted);
+            sent.push_back(bytes.Bytes);
+            changed.push_back(bytes.Changed);
+            merged.push_back(bytes.Left);
             Xdotool("keyup Up keyup space");
             if (!flew) {
                 Fail("the game did not leave the title: the keys did not reach it");
@@ -348,6 +473,31 @@ int main(int argc, char** argv) {
             "                        goal: under %.0f MB  %s\n",
             peakMb.Median, Spread(peakMb, Runs, "%.1f").c_str(), Summarise(barePeak).Median,
             MemoryGoal, Verdict(peakMb.Median < MemoryGoal));
+        const Summary sentBytes = Summarise(sent);
+        const Summary changedBytes = Summarise(changed);
+        // Met when the game sends no more than the rows that changed, once.
+        const bool sentMet = sentBytes.Median <= changedBytes.Median;
+        std::printf(
+            "  sent to the display   %.0f bytes a stage tick %s\n"
+            "                        goal: the changed rows, once: %.0f bytes a tick %s  %s\n"
+            "                        (%.1f %% of the time left out, where a picture held two "
+            "ticks)\n",
+            sentBytes.Median, Spread(sentBytes, Runs, "%.0f").c_str(), changedBytes.Median,
+            Spread(changedBytes, Runs, "%.0f").c_str(), Verdict(sentMet),
+            100 * Summarise(merged).Median);
+
+        SummaryLine("window: start to the first frame",
+                    Format("%.2f x the bare SDL2 program", ratio.Median),
+                    Format("at most %.1f x", StartGoal), ratio.Median <= StartGoal);
+        SummaryLine("window: CPU at the idle title", Format("%.3f %% of a core", idleCpu.Median),
+                    Format("under %.1f %%", IdleGoal), idleCpu.Median < IdleGoal);
+        SummaryLine("window: CPU in the stage", Format("%.3f %% of a core", stageCpu.Median),
+                    Format("under %.1f %%", StageGoal), stageCpu.Median < StageGoal);
+        SummaryLine("window: peak resident size", Format("%.1f MB", peakMb.Median),
+                    Format("under %.0f MB", MemoryGoal), peakMb.Median < MemoryGoal);
+        SummaryLine("window: bytes sent to the display per stage tick",
+                    Format("%.0f", sentBytes.Median),
+                    Format("the changed rows, once: %.0f", changedBytes.Median), sentMet);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "desktop bench: %s\n", e.what());
         XCloseDisplay(display);

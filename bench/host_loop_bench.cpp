@@ -85,9 +85,9 @@ int main() {
     const double p99 = deviations[static_cast<size_t>(std::ceil(0.99 * Regular)) - 1];
     std::printf("host loop (%s video): %d tick intervals\n", driver.c_str(), Regular);
     std::printf("  mean interval     %7.3f ms   (goal: within 0.5 ms of %.0f)  %s\n", mean, Period,
-                std::abs(mean - Period) <= 0.5 ? "met" : "MISSED");
+                std::abs(mean - Period) <= 0.5 ? "met" : "not met");
     std::printf("  p99 |interval-%.0f| %6.3f ms   (goal: at most 3 ms)        %s\n", Period, p99,
-                p99 <= 3.0 ? "met" : "MISSED");
+                p99 <= 3.0 ? "met" : "not met");
     std::printf("  max |interval-%.0f| %6.3f ms\n", Period, deviations.back());
 
     // After the stall: one tick at once, then the rhythm again.
@@ -104,5 +104,12 @@ int main() {
     }
     std::printf(" ms\n  %s\n", bunched == 0 ? "one immediate tick, then 60 ms spacing: no burst"
                                             : "BURST: ticks bunched after the stall");
+    const auto met = [](bool yes) { return yes ? "met" : "not met"; };
+    std::printf("SUMMARY\thost loop: mean tick interval\t%.3f ms\twithin 0.5 ms of %.0f ms\t%s\n",
+                mean, Period, met(std::abs(mean - Period) <= 0.5));
+    std::printf("SUMMARY\thost loop: p99 of |interval - %.0f ms|\t%.3f ms\tat most 3 ms\t%s\n",
+                Period, p99, met(p99 <= 3.0));
+    std::printf("SUMMARY\thost loop: ticks bunched after a 200 ms stall\t%d\t0\t%s\n", bunched,
+                met(bunched == 0));
     return 0;
 }

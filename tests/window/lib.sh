@@ -138,7 +138,7 @@ wait_until_shown() {
     same_picture "$work/shown.png" "$2" && return
     sleep 0.1
   done
-  fail "the window does not show $(basename "$2"):" \
+  fail "the window ($(geometry "$1")) does not show $(basename "$2"):" \
     "$(compare -metric AE "$work/shown.png" "$2" null: 2>&1) pixels differ"
 }
 
@@ -281,4 +281,59 @@ in_blast() {
 # of the plane's columns, where the stage has nothing black.
 goal_shown() {
   (($(count_colour "$1" 296x89+250+192 '#000000') >= 200))
+}
+
+# placed PICTURE SCALE X Y WIDTH HEIGHT OUT: what a window of WIDTH x HEIGHT
+# shows of PICTURE: SCALE times its size, nearest neighbour, its top-left at
+# (X, Y), on black, cut at the window's edges.
+placed() {
+  convert -size "$5x$6" xc:black \( "$1" -sample "$((100 * $2))%" \) -geometry "+$3+$4" \
+    -composite "$7"
+}
+
+# lit_area FILE: the smallest rectangle that holds every pixel that is not
+# black, as WIDTHxHEIGHT+X+Y.
+lit_area() {
+  local box
+  box=$(convert "$1" -bordercolor black -border 1 -format %@ info:)
+  [[ $box =~ ^([0-9]+x[0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no lit area in $1: $box"
+  echo "${BASH_REMATCH[1]}+$((BASH_REMATCH[2] - 1))+$((BASH_REMATCH[3] - 1))"
+}
+
+# wait_until_lit ID GEOMETRY: takes pictures of the window until its lit area
+# is GEOMETRY (the last one is left in $work/shown.png); fails after 10 s.
+wait_until_lit() {
+  local i area
+  for ((i = 0; i < 100; i++)); do
+    screenshot "$1" "$work/shown.png"
+    area=$(lit_area "$work/shown.png")
+    [[ $area == "$2" ]] && return
+    sleep 0.1
+  done
+  fail "the picture is not at $2 in the window but at $area"
+}
+
+# blocky FILE GEOMETRY SCALE: true when that area of the picture is made of
+# SCALE x SCALE blocks of one colour each, as nearest-neighbour scaling makes.
+blocky() {
+  local w=${2%%x*} h=${2#*x}
+  h=${h%%+*}
+  convert "$1" -crop "$2" +repage "$work/area.png"
+  convert "$work/area.png" -sample "$((w / $3))x$((h / $3))!" -sample "${w}x${h}!" "$work/blocks.png"
+  same_picture "$work/area.png" "$work/blocks.png"
+}
+
+# geometry ID: where the window's client area is on the screen, as
+# WIDTHxHEIGHT+X+Y.
+geometry() {
+  xwininfo -id "$1" | awk -F: '
+    /Absolute upper-left X/ { x = $2 + 0 } /Absolute upper-left Y/ { y = $2 + 0 }
+    /^ *Width/ { w = $2 + 0 } /^ *Height/ { h = $2 + 0 }
+    END { printf "%dx%d+%d+%d\n", w, h, x, y }'
+}
+
+# flight_goes_on RECORD: the game, recorded in RECORD, still runs its ticks.
+flight_goes_on() {
+  kill -0 "$game_pid" 2>/dev/null || fail "the game has ended"
+  tick_passed "$1" "$(last_tick "$1")"
 }

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Without a display the game says so in one line on stderr and exits with 1.
+# Without a display the game says so in one line on stderr, in its own words
+# first (what happened, what to do) and the library's after, and exits with
+# 1; so too when the display goes away during a game.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 game=$1
 # DISPLAY unset, then set to a display that no server serves.
-for display in "" ":4095"; do
+while IFS='|' read -r display says; do
   status=0
   if [[ -z $display ]]; then
     timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$game" \
@@ -17,8 +19,30 @@ for display in "" ":4095"; do
   what="DISPLAY='$display'"
   expect_eq "$status" 1 "exit status with $what"
   expect_eq "$(wc -l <"$work/stderr")" 1 "lines on stderr with $what"
-  grep -q '^hekiraplane: cannot open .*display' "$work/stderr" ||
-    fail "stderr with $what does not say that the display is missing: $(cat "$work/stderr")"
-  grep -q 'Xvfb' "$work/stderr" || fail "stderr with $what does not say how to get one"
+  grep -q "^hekiraplane: cannot open .*display.*$says" "$work/stderr" ||
+    fail "stderr with $what does not say '$says': $(cat "$work/stderr")"
+  grep -q 'xvfb-run hekiraplane' "$work/stderr" || fail "stderr with $what does not say how to get one"
   expect_eq "$(cat "$work/stdout")" "" "stdout with $what"
+done <<'CASES'
+|DISPLAY is not set
+:4095|no X server answers there.*SDL says: .
+CASES
+
+# A display that ends during the game: a second X server of the test's own,
+# ended under the game's window.
+Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+other_pid=$!
+for ((i = 0; i < 200; i++)); do
+  [[ -s $work/display ]] && break
+  sleep 0.05
 done
+[[ -s $work/display ]] || fail "the second X server did not start: $(cat "$work/xvfb.log")"
+lost=":$(tr -d '[:space:]' <"$work/display")"
+DISPLAY=$lost game_start "$game"
+id=$(DISPLAY=$lost game_window)
+kill "$other_pid"
+game_wait
+expect_eq "$game_status" 1 "exit status when the display ends"
+expect_eq "$(wc -l <"$work/stderr")" 1 "lines on stderr when the display ends"
+grep -q "^hekiraplane: lost the connection to the display $lost .*Xlib says: X connection" \
+  "$work/stderr" || fail "stderr does not say that the display was lost: $(cat "$work/stderr")"
