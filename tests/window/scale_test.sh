@@ -43,11 +43,11 @@ space_to_stage
 # the virtual-key code CODE (and change nothing in it).
 switch() {
   local before
-  before=$(grep -c -E "^[0-9]+ down $2\$" "$record" || true)
+  before=$(grep -c -E "^[0-9]+ down $2\$" "$(live_record "$record")" || true)
   xdotool key "$1"
   wait_for_line "$record" "^[0-9]+ down $2\$" >/dev/null
   for ((i = 0; i < 100; i++)); do
-    (($(grep -c -E "^[0-9]+ down $2\$" "$record") > before)) && return
+    (($(grep -c -E "^[0-9]+ down $2\$" "$(live_record "$record")") > before)) && return
     sleep 0.05
   done
   fail "$1 did not reach the game"
