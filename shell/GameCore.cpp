@@ -6,7 +6,9 @@
 
 namespace {
 uint32_t Repaints;
-}
+void (*RepaintCall)(void*);
+void* RepaintContext;
+}  // namespace
 
 extern "C" {
 
@@ -14,7 +16,12 @@ void HekiraStart(uint32_t seed) {
     Common::ResetRun();
     Random::FixSeed(seed);
     Repaints = 0;
-    MainForm::RepaintHandler = [] { ++Repaints; };
+    MainForm::RepaintHandler = [] {
+        ++Repaints;
+        if (RepaintCall) {
+            RepaintCall(RepaintContext);
+        }
+    };
     MainForm::Load();
 }
 
@@ -76,6 +83,15 @@ const char* HekiraCaption(void) {
 
 int32_t HekiraEnded(void) {
     return MainForm::Ended;
+}
+
+uint32_t HekiraTimeSeed(void) {
+    return Random::SeedOf(Random::SecondsSinceMidnight());
+}
+
+void HekiraOnRepaint(void (*handler)(void* context), void* context) {
+    RepaintCall = handler;
+    RepaintContext = context;
 }
 
 }  // extern "C"

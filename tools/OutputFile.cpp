@@ -73,7 +73,13 @@ std::optional<OutputFile> OutputFile::Open(const std::string& name, const std::s
     if (fd < 0) {
         return fail(errno);
     }
+#ifdef _WIN32
+    // Windows keeps no such mode; a new file is writable, as it should be.
+    (void)mode;
+    std::FILE* file = ::fdopen(fd, "wb");
+#else
     std::FILE* file = ::fchmod(fd, mode) == 0 ? ::fdopen(fd, "wb") : nullptr;
+#endif
     if (file == nullptr) {
         const int why = errno;
         ::close(fd);
@@ -139,11 +145,13 @@ bool OutputFile::Commit(std::string& error) {
     if (why == 0 && !closed) {
         why = errno;
     }
-    if (why == 0 && !temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        why = errno;
+    // std::rename does not replace an existing file on Windows; this does everywhere.
+    std::error_code moved;
+    if (why == 0 && !temporary_.empty()) {
+        fs::rename(temporary_, target_, moved);
     }
-    if (why != 0) {
-        error = name_ + ": cannot write the file: " + Reason(why);
+    if (why != 0 || moved) {
+        error = name_ + ": cannot write the file: " + (moved ? moved.message() : Reason(why));
         Discard();
         return false;
     }
