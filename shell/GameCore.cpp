@@ -53,6 +53,15 @@ uint32_t HekiraRepaints(void) {
     return Repaints;
 }
 
+uint32_t HekiraTimeSeed(void) {
+    return Random::SeedOf(Random::SecondsSinceMidnight());
+}
+
+void HekiraOnRepaint(void (*handler)(void* context), void* context) {
+    RepaintCall = handler;
+    RepaintContext = context;
+}
+
 int32_t HekiraLabelCount(void) {
     return MainForm::LabelCount;
 }
@@ -83,15 +92,6 @@ const char* HekiraCaption(void) {
 
 int32_t HekiraEnded(void) {
     return MainForm::Ended;
-}
-
-uint32_t HekiraTimeSeed(void) {
-    return Random::SeedOf(Random::SecondsSinceMidnight());
-}
-
-void HekiraOnRepaint(void (*handler)(void* context), void* context) {
-    RepaintCall = handler;
-    RepaintContext = context;
 }
 
 }  // extern "C"

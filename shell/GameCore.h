@@ -48,6 +48,13 @@ uint32_t HekiraChanges(void);
  * that asked to be shown at once. */
 uint32_t HekiraRepaints(void);
 
+/* The seed a run without one takes: from the time of day, as on the desktop. */
+uint32_t HekiraTimeSeed(void);
+
+/* Called at every "repaint now", in the middle of a tick, so that the host can
+ * show the window at once; null for none. Kept across HekiraStart. */
+void HekiraOnRepaint(void (*handler)(void* context), void* context);
+
 int32_t HekiraLabelCount(void);
 /* Label `index` in painting order, bottom first; false outside the table. */
 int32_t HekiraGetLabel(int32_t index, HekiraLabel* label);
@@ -57,13 +64,6 @@ const char* HekiraCaption(void);
 
 /* True once the program has ended (Esc on the title): nothing more runs. */
 int32_t HekiraEnded(void);
-
-/* The seed a run without one takes: from the time of day, as on the desktop. */
-uint32_t HekiraTimeSeed(void);
-
-/* Called at every "repaint now", in the middle of a tick, so that the host can
- * show the window at once; null for none. Kept across HekiraStart. */
-void HekiraOnRepaint(void (*handler)(void* context), void* context);
 
 #ifdef __cplusplus
 }
