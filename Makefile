@@ -84,3 +84,4 @@ windows: deps
 	  -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build build-windows -j $(JOBS)
 test: windows
+bench: windows

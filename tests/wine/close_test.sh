@@ -10,7 +10,7 @@ wine "$replay_exe" --seed 1 --ticks 1 --shot "1:$work/title.png" ||
   fail "hekiraplane-replay.exe could not paint the title"
 
 # The close box, clicked with the mouse, in a game.
-game_start wine "$game_exe" --record "$work/box.keys"
+game_start "$wine_bin/wine64" "$game_exe" --record "$work/box.keys"
 id=$(game_window)
 window_facts
 activate "$id"
@@ -26,7 +26,7 @@ tail -n 1 "$work/box.keys" | grep -Eq '^[0-9]+ close$' ||
   fail "the record does not end with the close: $(tail -n 1 "$work/box.keys")"
 
 # Alt+F4 on the title: Alt does not keep F4 from the window.
-game_start wine "$game_exe"
+game_start "$wine_bin/wine64" "$game_exe"
 id=$(game_window)
 window_facts
 activate "$id"
@@ -36,7 +36,7 @@ expect_eq "$game_status" 0 "exit status after Alt+F4"
 
 # Up held while the focus goes to another window: the game takes it as let
 # go at once.
-game_start wine "$game_exe" --record "$work/focus.keys"
+game_start "$wine_bin/wine64" "$game_exe" --record "$work/focus.keys"
 id=$(game_window)
 window_facts
 activate "$id"

@@ -40,7 +40,7 @@ grep -q "^hekiraplane: --record $work/missing/run.keys: cannot write the file" <
   fail "--record into a missing folder: the message: $err"
 
 # A Japanese file name, closed at once by Esc on the title.
-game_start wine "$game_exe" --record "$work/記録.keys"
+game_start "$wine_bin/wine64" "$game_exe" --record "$work/記録.keys"
 id=$(game_window)
 window_facts
 activate "$id"

@@ -22,7 +22,9 @@ done
 game_exe=$HEKIRA_WINDOWS_BUILD/hekiraplane.exe
 replay_exe=$HEKIRA_WINDOWS_BUILD/hekiraplane-replay.exe
 
-# wine EXE ARGS...: runs a Windows program with the session's Wine.
+# wine EXE ARGS...: runs a Windows program with the session's Wine. (Start
+# the game with game_start "$wine_bin/wine64" EXE, so that the pid it keeps,
+# and kills if the test fails, is the game's own process.)
 wine() {
   "$wine_bin/wine64" "$@"
 }

@@ -25,7 +25,7 @@ expect_eq "$(unzip -Z1 "$zip" | grep -v '/$' | sort | paste -sd ' ')" \
 unzip -q "$zip" -d "$work/unpacked"
 grep -q 'hekiraplane.exe' "$work/unpacked/$top/README.txt" || fail "the read-me does not say what to start"
 
-game_start wine "$work/unpacked/$top/hekiraplane.exe"
+game_start "$wine_bin/wine64" "$work/unpacked/$top/hekiraplane.exe"
 id=$(game_window)
 window_facts
 activate "$id"

@@ -24,16 +24,19 @@ random_script() {
   }' | sort -s -n -k1,1
 }
 
-# first_difference A B: where two traces part, for the failure message.
+# first_difference A B: where two outputs part, for the failure message: the
+# line, and the bytes around the first that differs (cat -v shows a stray
+# \r as ^M).
 first_difference() {
-  local line
-  line=$(cmp "$1" "$2" 2>&1 | sed -n 's/.* line \([0-9]*\).*/\1/p')
-  if [[ -z $line ]]; then
-    echo "one trace ends early: $(wc -l <"$1") lines against $(wc -l <"$2")"
-  else
-    echo "line $line (tick $((line - 1))): Linux $(sed -n "${line}p" "$1" | cut -c 1-300)" \
-      "... Windows $(sed -n "${line}p" "$2" | cut -c 1-300) ..."
+  local byte line from
+  read -r byte line < <(cmp "$1" "$2" 2>&1 | sed -n 's/.*differ: byte \([0-9]*\), line \([0-9]*\).*/\1 \2/p')
+  if [[ -z ${byte:-} ]]; then
+    echo "the end: one stops early ($(wc -l <"$1") lines against $(wc -l <"$2"))"
+    return
   fi
+  from=$((byte > 60 ? byte - 60 : 1))
+  echo "line $line, byte $byte: Linux '...$(tail -c +"$from" "$1" | head -c 120 | cat -v)...'," \
+    "Windows '...$(tail -c +"$from" "$2" | head -c 120 | cat -v)...'"
 }
 
 for seed in 3 1000 77777; do
@@ -73,8 +76,7 @@ while IFS= read -r args; do
   done
   for part in status out err; do
     cmp -s "$work/linux.$part" "$work/win.$part" ||
-      fail "$args: the $part differs: Linux '$(head -c 300 "$work/linux.$part")'," \
-        "Windows '$(head -c 300 "$work/win.$part")'"
+      fail "$args: the $part differs at $(first_difference "$work/linux.$part" "$work/win.$part")"
   done
 done <<CASES
 --seed 5 --ticks 300 --keys $work/random-3.keys --trace -

@@ -14,7 +14,7 @@ wine "$replay_exe" --seed 1 --ticks 1 --shot "1:$work/title.png" ||
 "$HEKIRA_REPLAY" --seed 1 --ticks 1 --shot "1:$work/linux-title.png" ||
   fail "the Linux replay tool could not paint the title"
 
-game_start wine "$game_exe" --record "$work/run.keys"
+game_start "$wine_bin/wine64" "$game_exe" --record "$work/run.keys"
 id=$(game_window)
 window_facts
 expect_eq "${facts[caption]}" "HekiraPlane 1.0" "caption"
@@ -55,12 +55,15 @@ text_match() {  # GEOMETRY WHAT
 text_match 313x105+216+320 "the help lines"
 text_match 471x181+124+68 "the title and its shadow"
 
-# Space starts a game: the stage's light blue fills the window.
+# Space starts a game: the stage's light blue fills the window. Alt tapped
+# first does not open the window's menu, which would take the Space.
+xdotool key alt
 xdotool keydown space
 wait_until_client_leaves "$work/title.png"
 xdotool keyup space
 client_shot "$work/stage.png"
-(( $(count_colour "$work/stage.png" 640x480+0+0 '#C0C0FF') > 100000 )) || fail "no stage after Space"
+sky=$(count_colour "$work/stage.png" 640x480+0+0 '#C0C0FF')
+(( sky > 100000 )) || fail "no stage after Space: $sky pixels of the sky's #C0C0FF, over 100000 expected"
 
 # Up held lifts the plane.
 start=$(plane_bottom "$work/stage.png")
@@ -91,4 +94,4 @@ expect_eq "$game_status" 0 "exit status after Esc on the title"
 [[ $(head -n 1 "$work/run.keys") =~ ^#\ replay:\ --seed\ [0-9]+$ ]] ||
   fail "the record's first line: $(head -n 1 "$work/run.keys")"
 expect_eq "$(awk '$1 ~ /^[0-9]+$/ && $2 == "down" { print $3 }' "$work/run.keys" | uniq | paste -sd ' ')" \
-  "space up esc" "keys in the record"
+  "18 space up esc" "keys in the record (18: the Alt tapped)"
