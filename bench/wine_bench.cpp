@@ -6,6 +6,8 @@
 //     held through xdotool), from the kernel's accounting of the game's own
 //     process (Wine's wineserver apart);
 //   - peak resident size (VmHWM) after the title and the stage;
+//   - as a yardstick for the idle title, a bare window woken by the same
+//     timer under Wine (bare_timer.exe): what Wine itself costs;
 //   - the tick period of the Windows host itself (hekiraplane-tick-bench.exe
 //     times its ticks): mean and 99th percentile of |interval - 60 ms|.
 // Each figure is the median of several runs, with the spread of the runs.
@@ -295,6 +297,18 @@ Figures Measure(Display* display, const std::vector<std::string>& command) {
     return f;
 }
 
+// CPU at rest of the yardstick, a bare window on the same 60 ms timer.
+std::vector<double> IdleOnly(Display* display, const std::vector<std::string>& command) {
+    std::vector<double> idle;
+    for (int i = 0; i < Runs; ++i) {
+        Game game(display, command);
+        std::this_thread::sleep_for(Settle);
+        idle.push_back(game.CpuPercent(Measured));
+        game.Quit();
+    }
+    return idle;
+}
+
 std::string Format(const char* format, double value) {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
@@ -362,6 +376,7 @@ int main(int argc, char** argv) {
         XSetErrorHandler(IgnoreXError);
         const Figures win = Measure(display, {wine, windows + "/hekiraplane.exe"});
         const Figures lin = Measure(display, {linuxGame});
+        const std::vector<double> bare = IdleOnly(display, {wine, windows + "/bare_timer.exe"});
 
         // The tick period, three runs of the Windows host's own timing.
         std::vector<double> mean, p99;
@@ -390,7 +405,9 @@ int main(int argc, char** argv) {
              both(win, lin, &Figures::Start, " ms", "%.1f"), "-", "-");
         const double idle = Summarise(win.Idle).Median, stage = Summarise(win.Stage).Median;
         Line("Windows under Wine: CPU at the idle title, the game's process",
-             both(win, lin, &Figures::Idle, " % of a core", "%.3f"),
+             both(win, lin, &Figures::Idle, " % of a core", "%.3f") +
+                 "; a bare window on the same timer under Wine " +
+                 Format("%.3f", Summarise(bare).Median) + " %",
              "under " + Format("%.1f", IdleGoal) + " %", Met(idle < IdleGoal));
         Line("Windows under Wine: CPU in the stage, the game's process",
              both(win, lin, &Figures::Stage, " % of a core", "%.3f"),
