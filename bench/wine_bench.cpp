@@ -11,7 +11,7 @@
 //   - the tick period of the Windows host itself (hekiraplane-tick-bench.exe
 //     times its ticks): mean and 99th percentile of |interval - 60 ms|.
 // Each figure is the median of several runs, with the spread of the runs.
-// The Wine session (display, prefix, wineserver) is the tests' own kind,
+// The Wine server (display, prefix, wineserver) is the tests' own kind,
 // started here in a folder of its own and stopped at the end.
 //
 //   bench_wine_bench [WINDOWS-BUILD [LINUX-GAME]]
@@ -336,8 +336,8 @@ std::string Beside(const char* self, const char* name) {
     return (slash == std::string::npos ? std::string() : here.substr(0, slash + 1)) + name;
 }
 
-// The session's environment (DISPLAY, WINEPREFIX...) from its env file.
-void TakeSession(const std::string& dir) {
+// The server's environment (DISPLAY, WINEPREFIX...) from its env file.
+void TakeServer(const std::string& dir) {
     std::ifstream env(dir + "/env");
     std::string line;
     while (std::getline(env, line)) {
@@ -357,11 +357,11 @@ void TakeSession(const std::string& dir) {
 int main(int argc, char** argv) {
     const std::string windows = argc > 1 ? argv[1] : HEKIRA_WINDOWS_BUILD;
     const std::string linuxGame = argc > 2 ? argv[2] : Beside(argv[0], "hekiraplane");
-    const std::string session = windows + "/bench-wine";
+    const std::string server = windows + "/bench-wine";
     const std::string wine = "/usr/lib/wine/wine64";
     try {
-        Run(std::string(HEKIRA_WINE_SESSION) + " start " + session + " >/dev/null");
-        TakeSession(session);
+        Run(std::string(HEKIRA_WINE_SERVER) + " start " + server + " >/dev/null");
+        TakeServer(server);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "wine bench: %s (build the Windows program with make windows)\n",
                      e.what());
@@ -371,7 +371,7 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         if (!display) {
-            Fail("cannot open the session's display");
+            Fail("cannot open the server's display");
         }
         XSetErrorHandler(IgnoreXError);
         const Figures win = Measure(display, {wine, windows + "/hekiraplane.exe"});
@@ -429,8 +429,8 @@ int main(int argc, char** argv) {
     if (display) {
         XCloseDisplay(display);
     }
-    if (std::system((std::string(HEKIRA_WINE_SESSION) + " stop " + session).c_str()) != 0) {
-        std::fprintf(stderr, "wine bench: the Wine session in %s did not stop\n", session.c_str());
+    if (std::system((std::string(HEKIRA_WINE_SERVER) + " stop " + server).c_str()) != 0) {
+        std::fprintf(stderr, "wine bench: the Wine server in %s did not stop\n", server.c_str());
     }
     return status;
 }

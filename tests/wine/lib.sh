@@ -1,14 +1,14 @@
 # shellcheck shell=bash
-# Helpers for the Wine tests. They run inside the run's Wine session (see
-# session; HEKIRA_WINE_DIR names its folder) with the Windows build folder
+# Helpers for the Wine tests. They run inside the run's Wine server (see
+# server; HEKIRA_WINE_DIR names its folder) with the Windows build folder
 # (HEKIRA_WINDOWS_BUILD) and, for comparisons, the Linux replay tool
 # (HEKIRA_REPLAY). Source it after the window tests' lib.sh where windows
 # are involved.
 
 wine_bin=/usr/lib/wine
-: "${HEKIRA_WINE_DIR:?the Wine session folder}" "${HEKIRA_WINDOWS_BUILD:?the Windows build folder}"
+: "${HEKIRA_WINE_DIR:?the Wine server folder}" "${HEKIRA_WINDOWS_BUILD:?the Windows build folder}"
 if [[ ! -s $HEKIRA_WINE_DIR/env ]]; then
-  echo "FAIL: no Wine session in $HEKIRA_WINE_DIR (the wine.session test starts it)" >&2
+  echo "FAIL: no Wine server in $HEKIRA_WINE_DIR (the wine.server_start test starts it)" >&2
   exit 1
 fi
 # shellcheck source=/dev/null
@@ -22,7 +22,7 @@ done
 game_exe=$HEKIRA_WINDOWS_BUILD/hekiraplane.exe
 replay_exe=$HEKIRA_WINDOWS_BUILD/hekiraplane-replay.exe
 
-# wine EXE ARGS...: runs a Windows program with the session's Wine. (Start
+# wine EXE ARGS...: runs a Windows program with the server's Wine. (Start
 # the game with game_start "$wine_bin/wine64" EXE, so that the pid it keeps,
 # and kills if the test fails, is the game's own process.)
 wine() {
