@@ -9,7 +9,8 @@
 //   - as a yardstick for the idle title, a bare window woken by the same
 //     timer under Wine (bare_timer.exe): what Wine itself costs;
 //   - the tick period of the Windows host itself (hekiraplane-tick-bench.exe
-//     times its ticks): mean and 99th percentile of |interval - 60 ms|.
+//     times its ticks): mean and 99th percentile of |interval - 60 ms|, and
+//     what follows a 200 ms stall in one tick.
 // Each figure is the median of several runs, with the spread of the runs.
 // The Wine server (display, prefix, wineserver) is the tests' own kind,
 // started here in a folder of its own and stopped at the end.
@@ -379,18 +380,21 @@ int main(int argc, char** argv) {
         const std::vector<double> bare = IdleOnly(display, {wine, windows + "/bare_timer.exe"});
 
         // The tick period, three runs of the Windows host's own timing.
-        std::vector<double> mean, p99;
+        std::vector<double> mean, p99, afterStall, then;
         for (int i = 0; i < Runs; ++i) {
             const std::string command = wine + " " + windows + "/hekiraplane-tick-bench.exe";
             FILE* out = popen(command.c_str(), "r");
-            double m = 0, p = 0;
+            double m = 0, p = 0, a = 0, t = 0;
             size_t n = 0;
-            if (!out || std::fscanf(out, "intervals %zu mean %lf p99 %lf", &n, &m, &p) != 3) {
+            if (!out || std::fscanf(out, "intervals %zu mean %lf p99 %lf after-stall %lf then %lf",
+                                    &n, &m, &p, &a, &t) != 5) {
                 Fail("no figures from " + command);
             }
             pclose(out);
             mean.push_back(m);
             p99.push_back(p);
+            afterStall.push_back(a);
+            then.push_back(t);
         }
 
         const auto both = [](const Figures& w, const Figures& l, std::vector<double> Figures::*what,
@@ -422,6 +426,12 @@ int main(int argc, char** argv) {
         Line("Windows under Wine: tick period, 99th percentile of |interval - 60 ms|",
              Format("%.3f", p) + " ms (" + Spread(p99, "%.3f") + ")",
              "at most " + Format("%.0f", JitterGoal) + " ms", Met(p <= JitterGoal));
+        const double a = Summarise(afterStall).Median, t = Summarise(then).Median;
+        Line("Windows under Wine: a 200 ms stall in one tick",
+             "the next tick " + Format("%.3f", a) + " ms after the stall ends (" +
+                 Spread(afterStall, "%.3f") + "), the one after it " + Format("%.3f", t) +
+                 " ms later",
+             "one immediate tick, then 60 ms", Met(a < 5 && std::abs(t - 60) < 5));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "wine bench: %s\n", e.what());
         status = 1;
