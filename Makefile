@@ -88,3 +88,14 @@ format:
 # The web page: make web, make run-web; make test checks it too.
 include web/web.mk
 test: web
+
+# The game as a native Windows program, cross-built with MinGW-w64 into
+# build-windows/: hekiraplane.exe, hekiraplane-replay.exe and the players' zip
+# hekiraplane-1.0-windows-x86_64.zip. make test runs them under Wine.
+.PHONY: windows
+windows: deps
+	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=win/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build-windows -j $(JOBS)
+test: windows
+bench: windows

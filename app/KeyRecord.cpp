@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/Signals.h"
 #include "tools/Words.h"
 
 namespace {
@@ -46,9 +45,8 @@ void KeyRecord::Close(int64_t tick) {
     Line(std::to_string(tick) + " close");
 }
 
-void KeyRecord::Interrupted(int64_t ticks, int signal) {
-    Line(std::string("# interrupted by ") + Signals::NameOf(signal) + " after tick " +
-         std::to_string(ticks));
+void KeyRecord::Interrupted(int64_t ticks, const char* signal) {
+    Line(std::string("# interrupted by ") + signal + " after tick " + std::to_string(ticks));
 }
 
 // Each line goes out as it happens: one that cannot be written is told while

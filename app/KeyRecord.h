@@ -25,8 +25,8 @@ public:
     // that fails is told on stderr as it happens, once, and the game goes on.
     void Key(int64_t tick, bool down, int16_t code);
     void Close(int64_t tick);
-    // The last line of a game that a signal ended after `ticks` ticks.
-    void Interrupted(int64_t ticks, int signal);
+    // The last line of a game that a signal ("SIGTERM") ended after `ticks` ticks.
+    void Interrupted(int64_t ticks, const char* signal);
 
     // Puts the record in place; false, with the reason in `error`, when any
     // of it could not be written (the place is then left as it was).

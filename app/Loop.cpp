@@ -114,7 +114,7 @@ int RunLoop(const LoopOptions& options) {
         // A signal is seen here at the latest when the wait below ends, by the next tick.
         if (const int signal = Signals::Caught()) {
             if (options.Record) {
-                options.Record->Interrupted(ticks, signal);
+                options.Record->Interrupted(ticks, Signals::NameOf(signal));
             }
             return 128 + signal;
         }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/text.h"
+#include "platform/text_renderer.h"
 
 struct Painter::CachedText {
     bool Valid = false;
@@ -95,13 +95,13 @@ void DrawLabelText(const TextBitmap& text, const Label& label, const Edges& area
 
 }  // namespace
 
-Painter::Painter(std::unique_ptr<LabelText> text)
+Painter::Painter(std::unique_ptr<TextRenderer> text)
     : text_(std::move(text)), image_(std::make_unique<ClientImage>()) {}
 
 Painter::~Painter() = default;
 
 std::unique_ptr<Painter> Painter::Open(std::string& error) {
-    std::unique_ptr<LabelText> text = LabelText::Open(error);
+    std::unique_ptr<TextRenderer> text = OpenTextRenderer(error);
     if (!text) {
         return nullptr;
     }

@@ -11,7 +11,7 @@
 #include "platform/canvas.h"
 #include "platform/label.h"
 
-class LabelText;  // platform/text.h
+class TextRenderer;  // platform/text_renderer.h
 
 using ClientImage = std::array<COLORREF, CanvasWidth * CanvasHeight>;
 
@@ -44,12 +44,12 @@ public:
                    PixelLayout layout, void* pixels, int pitch);
 
 private:
-    explicit Painter(std::unique_ptr<LabelText> text);
+    explicit Painter(std::unique_ptr<TextRenderer> text);
     struct CachedText;  // one label's text as last rendered
     // Renders the label's text again if it has changed since.
     void Refresh(size_t index, const Label& label);
 
-    std::unique_ptr<LabelText> text_;
+    std::unique_ptr<TextRenderer> text_;
     std::unique_ptr<ClientImage> image_;
     std::vector<CachedText> cache_;  // by label index
 };

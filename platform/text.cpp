@@ -179,3 +179,7 @@ void LabelText::Render(const std::string& caption, const LabelFont& font, COLORR
                     static_cast<size_t>(out.Width) * sizeof(uint32_t));
     }
 }
+
+std::unique_ptr<TextRenderer> OpenTextRenderer(std::string& error) {
+    return LabelText::Open(error);
+}

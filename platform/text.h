@@ -12,14 +12,7 @@
 #include <vector>
 
 #include "platform/label.h"
-
-// A caption as rendered: row by row from the top-left, each pixel the text
-// colour in the COLORREF bits with its coverage (0 to 255) in the top byte.
-struct TextBitmap {
-    int Width = 0;
-    int Height = 0;
-    std::vector<uint32_t> Pixels;
-};
+#include "platform/text_renderer.h"
 
 // A font file and the face inside it (collections hold several).
 struct FontFace {
@@ -31,17 +24,18 @@ struct FontFace {
 // nothing unless it is an outline face with the kana and kanji the game writes.
 std::optional<FontFace> FindJapaneseGothic(FcConfig* config);
 
-class LabelText {
+class LabelText final : public TextRenderer {
 public:
     // Finds and checks the face; on failure returns null and says why in `error`.
     static std::unique_ptr<LabelText> Open(std::string& error);
-    ~LabelText();
+    ~LabelText() override;
     LabelText(const LabelText&) = delete;
     LabelText& operator=(const LabelText&) = delete;
 
     // Renders `caption` into `out`, reusing its memory. An empty caption, or one
     // that cannot be rendered, gives an empty bitmap: a label shows no errors.
-    void Render(const std::string& caption, const LabelFont& font, COLORREF color, TextBitmap& out);
+    void Render(const std::string& caption, const LabelFont& font, COLORREF color,
+                TextBitmap& out) override;
 
 private:
     explicit LabelText(FontFace face);

@@ -6,7 +6,9 @@
 
 namespace {
 uint32_t Repaints;
-}
+void (*RepaintCall)(void*);
+void* RepaintContext;
+}  // namespace
 
 extern "C" {
 
@@ -14,7 +16,12 @@ void HekiraStart(uint32_t seed) {
     Common::ResetRun();
     Random::FixSeed(seed);
     Repaints = 0;
-    MainForm::RepaintHandler = [] { ++Repaints; };
+    MainForm::RepaintHandler = [] {
+        ++Repaints;
+        if (RepaintCall) {
+            RepaintCall(RepaintContext);
+        }
+    };
     MainForm::Load();
 }
 
@@ -44,6 +51,15 @@ uint32_t HekiraChanges(void) {
 
 uint32_t HekiraRepaints(void) {
     return Repaints;
+}
+
+uint32_t HekiraTimeSeed(void) {
+    return Random::SeedOf(Random::SecondsSinceMidnight());
+}
+
+void HekiraOnRepaint(void (*handler)(void* context), void* context) {
+    RepaintCall = handler;
+    RepaintContext = context;
 }
 
 int32_t HekiraLabelCount(void) {

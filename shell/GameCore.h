@@ -20,7 +20,7 @@ typedef struct HekiraLabel {
     int32_t Points;
     int32_t Bold, Italic;
     uint32_t Color;
-    int32_t AlignRight; /* 0: aligned left */
+    int32_t AlignRight;  /* 0: aligned left */
     const char* Caption; /* valid until the next call into the core */
     int32_t Visible;
 } HekiraLabel;
@@ -47,6 +47,13 @@ uint32_t HekiraChanges(void);
 /* Calls of "repaint now" since the start, so that a host can tell a tick
  * that asked to be shown at once. */
 uint32_t HekiraRepaints(void);
+
+/* The seed a run without one takes: from the time of day, as on the desktop. */
+uint32_t HekiraTimeSeed(void);
+
+/* Called at every "repaint now", in the middle of a tick, so that the host can
+ * show the window at once; null for none. Kept across HekiraStart. */
+void HekiraOnRepaint(void (*handler)(void* context), void* context);
 
 int32_t HekiraLabelCount(void);
 /* Label `index` in painting order, bottom first; false outside the table. */

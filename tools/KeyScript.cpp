@@ -10,6 +10,14 @@
 
 #include "tools/Words.h"
 
+// Windows' C library: its own name for close-on-exec, and bytes as they are
+// (no \r\n folding, no end at ^Z).
+#ifdef _WIN32
+#define O_CLOEXEC O_NOINHERIT
+#else
+#define O_BINARY 0
+#endif
+
 namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
@@ -87,7 +95,8 @@ std::optional<std::string> ParseEvent(const std::vector<std::string_view>& w, in
 
 bool ReadKeyScript(const std::string& path, std::string& text, std::string& error) {
     const bool standardInput = path == "-";
-    const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd =
+        standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_BINARY);
     auto fail = [&](const std::string& why) {
         error = why;
         if (fd >= 0 && !standardInput) {

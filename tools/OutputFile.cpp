@@ -50,7 +50,7 @@ public:
         pthread_sigmask(SIG_SETMASK, &before_, nullptr);
     }
 #else
-    SignalsHeld() = default;  // Windows has no signal masks
+    SignalsHeld() {}  // Windows has no signal masks
 #endif
     SignalsHeld(const SignalsHeld&) = delete;
     SignalsHeld& operator=(const SignalsHeld&) = delete;
@@ -145,7 +145,13 @@ std::optional<OutputFile> OutputFile::Open(const std::string& name, const std::s
                     why);
     }
     OutputFile output(name, target, temporary, nullptr, exists);
+#ifdef _WIN32
+    // Windows keeps no such mode; a new file is writable, as it should be.
+    (void)mode;
+    output.file_ = ::fdopen(fd, "wb");
+#else
     output.file_ = ::fchmod(fd, mode) == 0 ? ::fdopen(fd, "wb") : nullptr;
+#endif
     if (output.file_ == nullptr) {
         const int why = errno;
         ::close(fd);
@@ -232,19 +238,23 @@ bool OutputFile::Commit(std::string& error) {
     if (why == 0 && !closed) {
         why = errno;
     }
+    std::string moveFailure;
     if (why == 0 && temporary_ != nullptr) {
         const SignalsHeld held;
-        if (std::rename(temporary_->Path.c_str(), target_.c_str()) == 0) {
-            temporary_->Path.clear();  // it is the file now
+        // std::rename does not replace an existing file on Windows; this does everywhere.
+        std::error_code moved;
+        fs::rename(temporary_->Path, target_, moved);
+        if (moved) {
+            moveFailure = moved.message();
         } else {
-            why = errno;
+            temporary_->Path.clear();  // it is the file now
         }
     }
-    if (why != 0) {
-        error = Failed(why);
+    if (why != 0 || !moveFailure.empty()) {
+        error = why != 0 ? Failed(why) : name_ + ": cannot write the file: " + moveFailure;
     }
     Discard();
-    return why == 0;
+    return why == 0 && moveFailure.empty();
 }
 
 void OutputFile::Discard() {

@@ -1,5 +1,10 @@
 // hekiraplane-replay: runs the game headless from a key script and records
 // what happened, tick by tick.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <unistd.h>
 
 #include <csignal>
@@ -250,6 +255,11 @@ void CatchSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Traces, PNGs and key scripts as they are: no \r before each \n.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
     if (argc == 1) {
         std::fputs(Usage, stderr);  // nothing was asked for
         return 2;

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# hekiraplane.exe's command line under Wine, as on Linux: help and version on
+# stdout, what is wrong and the usage line on stderr with status 2, a record
+# that cannot be written refused before any window; a record under a
+# Japanese file name is written there.
+set -euo pipefail
+source "$(dirname "$0")/../window/lib.sh"
+source "$(dirname "$0")/lib.sh"
+
+# run ARGS...: runs the game to its end; sets status, out and err.
+run() {
+  status=0
+  timeout 60 "$wine_bin/wine64" "$game_exe" "$@" >"$work/out" 2>"$work/err" || status=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+}
+
+run --version
+expect_eq "$status/$out/$err" "0/HekiraPlane 1.0/" "--version: status/stdout/stderr"
+run --help
+expect_eq "$status/$err" "0/" "--help: status/stderr"
+grep -q '^usage: hekiraplane ' <<<"$out" || fail "--help shows no usage line: $out"
+grep -q $'\r' "$work/out" && fail "--help writes \\r\\n line ends"
+
+while IFS='|' read -r args why; do
+  read -ra words <<<"$args"
+  run "${words[@]}"
+  expect_eq "$status/$out" "2/" "$args: status/stdout"
+  expect_eq "$(head -n 1 <<<"$err")" "hekiraplane: $why" "$args: the message"
+  expect_eq "$(sed -n 2p <<<"$err")" "usage: hekiraplane [--record FILE] | --help | --version" \
+    "$args: the usage line"
+done <<'CASES'
+--bogus|unknown argument --bogus
+--record|--record: missing FILE
+CASES
+
+run --record "$work/missing/run.keys"
+expect_eq "$status/$out" "2/" "--record into a missing folder: status/stdout"
+grep -q "^hekiraplane: --record $work/missing/run.keys: cannot write the file" <<<"$err" ||
+  fail "--record into a missing folder: the message: $err"
+
+# A Japanese file name, closed at once by Esc on the title.
+game_start "$wine_bin/wine64" "$game_exe" --record "$work/記録.keys"
+id=$(game_window)
+window_facts
+activate "$id"
+xdotool keydown Escape
+game_wait
+xdotool keyup Escape
+expect_eq "$game_status" 0 "exit status after Esc"
+[[ -f $work/記録.keys ]] || fail "no record under the Japanese name; the folder holds: $(ls "$work")"
+grep -Eq '^[0-9]+ down esc$' "$work/記録.keys" || fail "the record lacks the Esc: $(cat "$work/記録.keys")"

@@ -1,0 +1,129 @@
+// hekiraplane.exe: the game as a native Windows program.
+#include <fcntl.h>
+#include <windows.h>
+// after windows.h
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/KeyRecord.h"
+#include "shell/GameCore.h"
+#include "win/Host.h"
+
+namespace {
+
+// Exit statuses, as on Linux: 0 the program ended, 1 it failed (cannot
+// start, a record lost), 2 the command line is wrong.
+constexpr int Failed = 1;
+constexpr int BadArguments = 2;
+
+std::string Narrow(const wchar_t* text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<size_t>(size > 0 ? size - 1 : 0), '\0');
+    if (size > 1) {
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
+    }
+    return narrow;
+}
+
+// The arguments in UTF-8, whatever the system's code page.
+std::vector<std::string> Arguments() {
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 0; wide && i < count; ++i) {
+        arguments.push_back(Narrow(wide[i]));
+    }
+    LocalFree(wide);
+    return arguments;
+}
+
+// A program of the window subsystem has a standard output only when its
+// starter gave it one; started from a console, it writes to that console.
+bool Print(const std::string& text) {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    bool console = false;
+    if ((!out || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        out = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                          nullptr);
+        console = out != INVALID_HANDLE_VALUE;
+    }
+    DWORD written = 0;
+    const bool done =
+        out && out != INVALID_HANDLE_VALUE &&
+        WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+        written == text.size();
+    if (console) {
+        CloseHandle(out);
+    }
+    return done;
+}
+
+int Show(const std::string& text) {
+    if (!Print(text)) {
+        Complain("hekiraplane", "cannot write to the standard output");
+        return Failed;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    // Files as on Linux: the record's lines end in \n alone.
+    _fmode = _O_BINARY;
+    std::vector<std::string> arguments = Arguments();
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    CommandLine line;
+    if (const auto error =
+            ParseCommandLine(static_cast<int>(arguments.size()), argv.data(), line)) {
+        Complain("hekiraplane", *error);
+        return BadArguments;
+    }
+    switch (line.What) {
+        case Request::Help:
+            return Show(Help);
+        case Request::Version:
+            return Show(HEKIRA_PRODUCT_NAME " " HEKIRA_VERSION "\n");
+        case Request::Run:
+            break;
+    }
+
+    HostOptions options;
+    options.Seed = HekiraTimeSeed();
+    std::unique_ptr<KeyRecord> record;
+    if (!line.RecordPath.empty()) {
+        std::string error;
+        record = KeyRecord::Open(line.RecordPath, options.Seed, error);
+        if (!record) {
+            Complain("hekiraplane", error);
+            return BadArguments;
+        }
+        options.Record = record.get();
+    }
+    const int status = RunHost(options);
+    if (record && status != 0) {
+        // The host could not start: the old file stays as it was.
+        if (const std::string message = record->Discard(); !message.empty()) {
+            Complain("hekiraplane", message);
+        }
+        return status;
+    }
+    if (record) {
+        std::string error;
+        if (!record->Finish(error)) {
+            Complain("hekiraplane", error);
+            return Failed;
+        }
+    }
+    return status;
+}
