@@ -25,6 +25,17 @@ OutputFile::Temporary* OutputFile::temporaries_ = nullptr;
 
 namespace {
 
+// Paths are UTF-8 on every system; a path made from a plain string would be
+// read in the Windows code page instead.
+fs::path PathOf(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Of(const fs::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
+
 std::string Reason(int error) {
     return std::strerror(error != 0 ? error : EIO);
 }
@@ -65,7 +76,7 @@ private:
 // rather than a place in a folder, whatever it leads to.
 bool NamesADescriptor(const std::string& path) {
     std::error_code error;
-    const std::string normal = fs::absolute(path, error).lexically_normal().string();
+    const std::string normal = Utf8Of(fs::absolute(PathOf(path), error).lexically_normal());
     for (const char* prefix : {"/dev/stdout", "/dev/stderr", "/dev/fd/", "/proc/self/fd/"}) {
         if (normal.starts_with(prefix)) {
             return true;
@@ -82,9 +93,9 @@ std::string CanonicalPath(const std::string& path) {
         return "";
     }
     std::error_code error;
-    fs::path absolute = fs::absolute(path, error);
+    fs::path absolute = fs::absolute(PathOf(path), error);
     fs::path canonical = fs::weakly_canonical(absolute, error);
-    return (error ? absolute.lexically_normal() : canonical).string();
+    return Utf8Of(error ? absolute.lexically_normal() : canonical);
 }
 
 std::optional<OutputFile> OutputFile::Open(const std::string& name, const std::string& path,
@@ -123,9 +134,9 @@ std::optional<OutputFile> OutputFile::Open(const std::string& name, const std::s
         }
         mode = status.st_mode & 07777;
     }
-    const fs::path place(target);
-    auto* temporary = new Temporary{
-        (place.parent_path() / ("." + place.filename().string() + ".XXXXXX")).string()};
+    const fs::path place = PathOf(target);
+    auto* temporary =
+        new Temporary{Utf8Of(place.parent_path()) + "/." + Utf8Of(place.filename()) + ".XXXXXX"};
     int fd = -1;
     {
         const SignalsHeld held;
@@ -141,7 +152,7 @@ std::optional<OutputFile> OutputFile::Open(const std::string& name, const std::s
         const int why = errno;
         delete temporary;
         // The file is written in its folder first: say so when the folder is at fault.
-        return fail("cannot create a file in the folder " + Printable(place.parent_path().string()),
+        return fail("cannot create a file in the folder " + Printable(Utf8Of(place.parent_path())),
                     why);
     }
     OutputFile output(name, target, temporary, nullptr, exists);
@@ -243,7 +254,7 @@ bool OutputFile::Commit(std::string& error) {
         const SignalsHeld held;
         // std::rename does not replace an existing file on Windows; this does everywhere.
         std::error_code moved;
-        fs::rename(temporary_->Path, target_, moved);
+        fs::rename(PathOf(temporary_->Path), PathOf(target_), moved);
         if (moved) {
             moveFailure = moved.message();
         } else {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # hekiraplane.exe's command line under Wine, as on Linux: help and version on
-# stdout, what is wrong and the usage line on stderr with status 2, a record
+# stdout, what is wrong on stderr in the Linux game's words with status 2, a record
 # that cannot be written refused before any window; a record under a
 # Japanese file name is written there.
 set -euo pipefail
@@ -22,21 +22,27 @@ expect_eq "$status/$err" "0/" "--help: status/stderr"
 grep -q '^usage: hekiraplane ' <<<"$out" || fail "--help shows no usage line: $out"
 grep -q $'\r' "$work/out" && fail "--help writes \\r\\n line ends"
 
-while IFS='|' read -r args why; do
+help=$out
+run -h
+expect_eq "$status/$out" "0/$help" "-h: status/stdout"
+
+# Bad arguments: the same words as the Linux game's, which reads them by the same code.
+while read -r args; do
   read -ra words <<<"$args"
+  linux_err=$("${HEKIRA_GAME:?the Linux game}" "${words[@]}" 2>&1 >/dev/null) || true
   run "${words[@]}"
   expect_eq "$status/$out" "2/" "$args: status/stdout"
-  expect_eq "$(head -n 1 <<<"$err")" "hekiraplane: $why" "$args: the message"
-  expect_eq "$(sed -n 2p <<<"$err")" "usage: hekiraplane [--record FILE] | --help | --version" \
-    "$args: the usage line"
+  expect_eq "$(tr -d '\r' <<<"$err")" "$linux_err" "$args: the message"
 done <<'CASES'
---bogus|unknown argument --bogus
---record|--record: missing FILE
+--bogus
+--record
+--record a.keys --record b.keys
+--scale 0
 CASES
 
 run --record "$work/missing/run.keys"
 expect_eq "$status/$out" "2/" "--record into a missing folder: status/stdout"
-grep -q "^hekiraplane: --record $work/missing/run.keys: cannot write the file" <<<"$err" ||
+grep -q "^hekiraplane: --record $work/missing/run.keys: cannot create a file in the folder .*missing: " <<<"$err" ||
   fail "--record into a missing folder: the message: $err"
 
 # A Japanese file name, closed at once by Esc on the title.
