@@ -38,6 +38,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/ProcessStats.h"
+
 extern char** environ;
 
 namespace {
@@ -103,43 +105,6 @@ bool ShowsSky(Display* display, Window window) {
     }
     XDestroyImage(image);
     return sky;
-}
-
-// The CPU time of all the process's threads, in nanoseconds.
-double CpuNs(pid_t pid) {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = opendir(tasks.c_str());
-    if (!dir) {
-        Fail("cannot read " + tasks);
-    }
-    double sum = 0;
-    while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.') {
-            continue;
-        }
-        std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
-        double ns = 0;
-        if (stat >> ns) {
-            sum += ns;
-        }
-    }
-    closedir(dir);
-    return sum;
-}
-
-// The process's peak resident size so far, in MB.
-double PeakMb(pid_t pid) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/status";
-    std::ifstream status(path);
-    std::string word;
-    while (status >> word) {
-        if (word == "VmHWM:") {
-            double kb = 0;
-            status >> kb;
-            return kb / 1024;
-        }
-    }
-    Fail("no VmHWM in " + path);
 }
 
 // A started process, killed if it is still running when this goes.

@@ -37,6 +37,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/ProcessStats.h"
+
 extern char** environ;
 
 namespace {
@@ -109,41 +111,6 @@ bool ShowsFirstFrame(Display* display, Window window) {
 bool ShowsSky(Display* display, Window window) {
     const Client c = ClientOf(display, window);
     return CountColour(display, window, c.X, c.Y, 640, 480, 0xC0C0FF, 4) > 0;
-}
-
-double CpuNs(pid_t pid) {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = opendir(tasks.c_str());
-    if (!dir) {
-        Fail("cannot read " + tasks);
-    }
-    double sum = 0;
-    while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.') {
-            continue;
-        }
-        std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
-        double ns = 0;
-        if (stat >> ns) {
-            sum += ns;
-        }
-    }
-    closedir(dir);
-    return sum;
-}
-
-double PeakMb(pid_t pid) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/status";
-    std::ifstream status(path);
-    std::string word;
-    while (status >> word) {
-        if (word == "VmHWM:") {
-            double kb = 0;
-            status >> kb;
-            return kb / 1024;
-        }
-    }
-    Fail("no VmHWM in " + path);
 }
 
 void Run(const std::string& command) {
