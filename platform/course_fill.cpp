@@ -1,0 +1,82 @@
+#include "platform/course_fill.h"
+
+#include <algorithm>
+
+#include "platform/canvas.h"
+#include "platform/line_raster.h"
+
+namespace CourseFill {
+
+namespace {
+
+constexpr int W = CanvasWidth;
+constexpr int H = CanvasHeight;
+
+// One wall's pixels, column by column: rows Low[x] .. High[x], all of them
+// wall pixels. Broken when a pixel came that does not join its column's run.
+struct WallColumns {
+    std::array<int16_t, W> Low;
+    std::array<int16_t, W> High;
+    bool Broken = false;
+
+    void Trace(std::span<const CoursePoint> points) {
+        Low.fill(H);  // empty: Low > High
+        High.fill(-1);
+        for (size_t i = 1; i < points.size() && !Broken; ++i) {
+            LineRaster::ForEachPixel(points[i - 1].X, points[i - 1].Y, points[i].X, points[i].Y,
+                                     [&](int x, int y) {
+                                         int16_t& low = Low[x];
+                                         int16_t& high = High[x];
+                                         if (low > high) {
+                                             low = high = static_cast<int16_t>(y);
+                                         } else if (y >= low - 1 && y <= high + 1) {
+                                             low = std::min<int16_t>(low, y);
+                                             high = std::max<int16_t>(high, y);
+                                         } else {
+                                             Broken = true;
+                                         }
+                                     });
+        }
+    }
+
+    // Every column holds a run, and each run touches its neighbour's at least
+    // at a corner: no 4-connected path crosses the wall.
+    bool Unbroken() const {
+        if (Broken)
+            return false;
+        for (int x = 0; x < W; ++x) {
+            if (Low[x] > High[x])
+                return false;
+            if (x > 0 && (Low[x] > High[x - 1] + 1 || Low[x - 1] > High[x] + 1))
+                return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+// With both walls unbroken, the ceiling's pixels above the floor's with a row
+// between them in every column, and neither on the top or bottom row: the
+// fill from (0, 0) paints exactly the rows above each column's ceiling run (it
+// can reach the next column only beside a run that touches its own), and the
+// fill from (0, H - 1) exactly those below each floor run.
+bool Trace(std::span<const CoursePoint> ceiling, std::span<const CoursePoint> floor, Rows& open,
+           Rows& shut) {
+    WallColumns upper, lower;
+    upper.Trace(ceiling);
+    if (!upper.Unbroken())
+        return false;
+    lower.Trace(floor);
+    if (!lower.Unbroken())
+        return false;
+    for (int x = 0; x < W; ++x) {
+        if (upper.Low[x] <= 0 || lower.High[x] >= H - 1 || upper.High[x] + 1 >= lower.Low[x])
+            return false;
+        open[x] = static_cast<int16_t>(upper.High[x] + 1);
+        shut[x] = lower.Low[x];
+    }
+    return true;
+}
+
+}  // namespace CourseFill
