@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ClearYardstick.h"
 #include "platform/canvas.h"
 
 extern char** environ;
@@ -53,17 +54,16 @@ double Seconds(Clock::duration d) {
 // One clear of the 640 x 480 canvas, in seconds: the median of short batches,
 // so that a moment of other work on the machine does not move it.
 double ClearTime() {
-    static Canvas canvas;
-    canvas.SetBackColor(0x00FFC0C0);
+    static ClearYardstick canvas;
     std::vector<double> batches;
     for (int batch = 0; batch < ClearBatches; ++batch) {
         const auto start = Clock::now();
         for (int i = 0; i < ClearsPerBatch; ++i) {
-            canvas.Clear();
+            canvas.Clear(0x00FFC0C0);
         }
         batches.push_back(Seconds(Clock::now() - start) / ClearsPerBatch);
     }
-    if (canvas.Pixel(CanvasWidth - 1, CanvasHeight - 1) != 0x00FFC0C0) {
+    if (canvas.Pixels()[CanvasWidth * CanvasHeight - 1] != 0x00FFC0C0) {
         std::abort();  // keeps the clears from being left out
     }
     std::sort(batches.begin(), batches.end());

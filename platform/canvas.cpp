@@ -6,6 +6,7 @@
 #include "platform/canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -106,13 +107,22 @@ constexpr int SpanDir(uint32_t s) {
 }
 static_assert(W <= 1024 && H <= 512);
 
+// The canvas is compared with the course in 64-byte lines of 16 pixels.
+constexpr int LinePixels = 16;
+constexpr int LinesPerRow = W / LinePixels;
+static_assert(W % LinePixels == 0 && LinesPerRow <= 64);
+
+uint64_t LinesOf(int x0, int x1) {  // the lines holding pixels x0..x1 of a row
+    const int first = x0 / LinePixels, last = x1 / LinePixels;
+    const uint64_t upTo = last == 63 ? ~uint64_t{0} : (uint64_t{1} << (last + 1)) - 1;
+    return upTo & ~((uint64_t{1} << first) - 1);
+}
+
 }  // namespace
 
 Canvas::Canvas() {
     fillStack_.reserve(1 << 16);
     fillRuns_.reserve(1 << 12);
-    drawnFrom_.fill(W);
-    drawnTo_.fill(-1);
 }
 
 void Canvas::Follow(Canvas* reference) {
@@ -158,13 +168,12 @@ void Canvas::Settle() const {
 }
 
 void Canvas::Drawn(int x0, int x1, int y0, int y1) {
-    for (int y = y0; y <= y1; ++y) {
-        damage_.set(y);
-        drawnFrom_[y] = std::min<int16_t>(drawnFrom_[y], x0);
-        drawnTo_[y] = std::max<int16_t>(drawnTo_[y], x1);
-    }
-    drawnTop_ = std::min(drawnTop_, y0);
-    drawnBottom_ = std::max(drawnBottom_, y1);
+    for (int y = y0; y <= y1; ++y) Drawn(x0, x1, y);
+}
+
+void Canvas::Drawn(int x0, int x1, int y) {
+    damage_.set(y);
+    drawnLines_[y] |= LinesOf(x0, x1);
 }
 
 void Canvas::Line(float x1, float y1, float x2, float y2, COLORREF color) {
@@ -172,17 +181,11 @@ void Canvas::Line(float x1, float y1, float x2, float y2, COLORREF color) {
         reference_->Line(x1, y1, x2, y2, color);
     Settle();
     ++changes_;
-    int left = W, right = -1, top = H, bottom = -1;
     COLORREF* px = pixels_.data();
     LineRaster::ForEachPixel(x1, y1, x2, y2, [&](int x, int y) {
         px[y * W + x] = color;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
+        Drawn(x, x, y);
     });
-    if (left <= right)
-        Drawn(left, right, top, bottom);
 }
 
 void Canvas::Course(std::span<const CoursePoint> ceiling, std::span<const CoursePoint> floor,
@@ -209,60 +212,129 @@ void Canvas::Course(std::span<const CoursePoint> ceiling, std::span<const Course
     reference_ = reference;
 }
 
-// The clear pending and the canvas known to hold the last course (but where
-// drawn over since): only the pixels between a column's old and new edges
-// and those drawn over can differ, and only those that differ are written.
-// Otherwise every pixel is compared with what it is to be.
+namespace {
+
+// Copies pixels x0..x1 of `from` to `to`, only the 64-byte lines that differ;
+// true when one did.
+bool CopyChanged(COLORREF* to, const COLORREF* from, int x0, int x1) {
+    bool changed = false;
+    int x = x0;
+#if defined(__SSE2__)
+    for (; x + 15 <= x1; x += 16) {
+        auto* t = reinterpret_cast<__m128i*>(to + x);
+        const auto* f = reinterpret_cast<const __m128i*>(from + x);
+        __m128i v[4], same = _mm_set1_epi32(-1);
+        for (int i = 0; i < 4; ++i) {
+            v[i] = _mm_loadu_si128(f + i);
+            same = _mm_and_si128(same, _mm_cmpeq_epi32(v[i], _mm_loadu_si128(t + i)));
+        }
+        if (_mm_movemask_epi8(same) != 0xFFFF) {
+            for (int i = 0; i < 4; ++i) _mm_storeu_si128(t + i, v[i]);
+            changed = true;
+        }
+    }
+#endif
+    for (; x <= x1; ++x) {
+        if (to[x] != from[x]) {
+            to[x] = from[x];
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// The rows of the course one after the other, from the top: the colour of
+// each column in the current row, kept up to date as the rows go by (a
+// column turns to the background at its open row and back at its shut row).
+class CourseRows {
+public:
+    CourseRows(const std::array<int16_t, W>& open, const std::array<int16_t, W>& shut,
+               COLORREF back, COLORREF color)
+        : back_(back), color_(color) {
+        // the columns sorted by their open row and by their shut row
+        Sort(open, openAt_, openBy_);
+        Sort(shut, shutAt_, shutBy_);
+        for (int x = 0; x < W; ++x) row_[x] = open[x] <= 0 && 0 < shut[x] ? back : color;
+    }
+
+    // Moves on to row y (rows only go down).
+    const COLORREF* At(int y) {
+        for (; y_ < y; ++y_) {
+            const int next = y_ + 1;
+            for (int i = openAt_[next]; i < openAt_[next + 1]; ++i) row_[openBy_[i]] = back_;
+            for (int i = shutAt_[next]; i < shutAt_[next + 1]; ++i) row_[shutBy_[i]] = color_;
+        }
+        return row_.data();
+    }
+
+private:
+    // Counting sort of the columns by their row (0 .. H): by[at[v] .. at[v + 1]) have row v.
+    static void Sort(const std::array<int16_t, W>& rows, std::array<int16_t, H + 2>& at,
+                     std::array<int16_t, W>& by) {
+        at.fill(0);
+        for (int x = 0; x < W; ++x) ++at[rows[x] + 1];
+        for (int v = 1; v < H + 2; ++v) at[v] = static_cast<int16_t>(at[v] + at[v - 1]);
+        std::array<int16_t, H + 2> next = at;
+        for (int x = 0; x < W; ++x) by[next[rows[x]]++] = static_cast<int16_t>(x);
+    }
+
+    COLORREF back_, color_;
+    int y_ = 0;
+    std::array<COLORREF, W> row_;
+    std::array<int16_t, H + 2> openAt_, shutAt_;
+    std::array<int16_t, W> openBy_, shutBy_;
+};
+
+}  // namespace
+
+// With the clear pending and the canvas known to hold the last course (but
+// where drawn over since), only the lines between a column's old and new
+// edges and those drawn over can differ; otherwise any line can. Those are
+// compared row by row with the new course, and only those that differ are
+// written.
 void Canvas::CourseInOnePass(const std::array<int16_t, W>& open, const std::array<int16_t, W>& shut,
                              COLORREF color) {
     const COLORREF back = backColor_;
     COLORREF* px = pixels_.data();
-    auto want = [&](int x, int y) {
-        return static_cast<unsigned>(y - open[x]) < static_cast<unsigned>(shut[x] - open[x])
-                   ? back
-                   : color;
-    };
-    auto rows = [&](int from, int to) {  // compares rows from .. to - 1 across
-        for (int y = from; y < to; ++y) {
-            COLORREF* row = px + y * W;
-            const int x0 = drawnFrom_[y], x1 = drawnTo_[y];
-            bool changed = false;
-            for (int x = x0; x <= x1; ++x) {
-                const COLORREF v = want(x, y);
-                if (row[x] != v) {
-                    row[x] = v;
-                    changed = true;
-                }
-            }
-            if (changed)
-                damage_.set(y);
-        }
-    };
     clearPending_ = false;
+    std::array<uint64_t, H> lines;  // per row, the lines that may differ
     if (courseKnown_ && courseBack_ == back && courseColor_ == color) {
-        rows(drawnTop_, drawnBottom_ + 1);
-        for (int x = 0; x < W; ++x) {
-            const int16_t edges[2][2] = {{courseOpen_[x], open[x]}, {courseShut_[x], shut[x]}};
-            for (const auto& edge : edges) {
-                for (int y = std::min(edge[0], edge[1]); y < std::max(edge[0], edge[1]); ++y) {
-                    COLORREF& p = px[y * W + x];
-                    const COLORREF v = want(x, y);
-                    if (p != v) {
-                        p = v;
-                        damage_.set(y);
+        lines = drawnLines_;
+        for (int line = 0; line < LinesPerRow; ++line) {
+            const int x0 = line * LinePixels;
+            for (const auto* edges : {&courseOpen_, &courseShut_}) {
+                const auto& was = *edges;
+                const auto& now = edges == &courseOpen_ ? open : shut;
+                int from = H, to = 0;  // the rows where one of the line's columns changed
+                for (int x = x0; x < x0 + LinePixels; ++x) {
+                    if (was[x] != now[x]) {
+                        from = std::min<int>(from, std::min(was[x], now[x]));
+                        to = std::max<int>(to, std::max(was[x], now[x]));
                     }
                 }
+                for (int y = from; y < to; ++y) lines[y] |= uint64_t{1} << line;
             }
         }
     } else {
-        drawnFrom_.fill(0);
-        drawnTo_.fill(W - 1);
-        rows(0, H);
+        lines.fill(LinesOf(0, W - 1));
     }
-    drawnFrom_.fill(W);
-    drawnTo_.fill(-1);
-    drawnTop_ = H;
-    drawnBottom_ = -1;
+    CourseRows rows(open, shut, back, color);
+    for (int y = 0; y < H; ++y) {
+        uint64_t bits = lines[y];
+        if (bits == 0)
+            continue;
+        const COLORREF* want = rows.At(y);
+        COLORREF* row = px + y * W;
+        bool changed = false;
+        while (bits != 0) {
+            const int x0 = std::countr_zero(bits) * LinePixels;
+            bits &= bits - 1;
+            changed |= CopyChanged(row, want, x0, x0 + LinePixels - 1);
+        }
+        if (changed)
+            damage_.set(y);
+    }
+    drawnLines_.fill(0);
     courseKnown_ = true;
     courseBack_ = back;
     courseColor_ = color;
@@ -293,16 +365,23 @@ void Canvas::Outline(float xf, float yf, float radius, COLORREF color, bool whol
         reference_->Outline(xf, yf, radius, color, wholeCircle, start, end);
     Settle();
     ++changes_;
+    // The kept runs of a radius the game draws: a copy of each, clipped. Its
+    // angles and radius were found good when it was kept; the centre is checked here.
+    const Outlines::Kept::Shape* shape =
+        fast_ ? keptOutlines_.Find(radius, wholeCircle, start, end) : nullptr;
     Outlines::Geometry g;
-    if (!Outlines::Prepare(xf, yf, radius, wholeCircle, start, end, g))
+    if (!shape || !std::isfinite(xf) || !std::isfinite(yf)) {
+        if (!Outlines::Prepare(xf, yf, radius, wholeCircle, start, end, g))
+            return;
+        if (fast_)
+            shape = keptOutlines_.Keep(radius, wholeCircle, start, end, g);
+    } else if (std::fabs(xf) > LineRaster::Reach || std::fabs(yf) > LineRaster::Reach) {
         return;
+    }
     const int64_t cx = LineRaster::ToPixel(xf);
     const int64_t cy = LineRaster::ToPixel(yf);
     COLORREF* px = pixels_.data();
-
-    // The kept runs of a radius the game draws: a copy of each, clipped.
-    if (const Outlines::Kept::Shape* shape =
-            fast_ ? keptOutlines_.Find(radius, wholeCircle, start, end, g) : nullptr) {
+    if (shape) {
         const int64_t left = std::max<int64_t>(0, cx + shape->Left);
         const int64_t right = std::min<int64_t>(W - 1, cx + shape->Right);
         const int64_t top = std::max<int64_t>(0, cy + shape->Top);
@@ -314,11 +393,11 @@ void Canvas::Outline(float xf, float yf, float radius, COLORREF color, bool whol
             const int64_t row = cy + runs[i].Dy;
             const int64_t from = std::max<int64_t>(0, cx + runs[i].From);
             const int64_t to = std::min<int64_t>(W - 1, cx + runs[i].To);
-            if (row >= 0 && row < H && from <= to)
+            if (row >= 0 && row < H && from <= to) {
                 FillRun(px + row * W + from, to - from + 1, color);
+                Drawn(static_cast<int>(from), static_cast<int>(to), static_cast<int>(row));
+            }
         }
-        Drawn(static_cast<int>(left), static_cast<int>(right), static_cast<int>(top),
-              static_cast<int>(bottom));
         return;
     }
 

@@ -119,16 +119,13 @@ private:
 
     // What the last one-pass course left, known to hold wherever nothing has
     // been drawn since: each column's open rows (see course_fill.h), and per
-    // row the columns drawn over since then.
+    // row the 16-pixel lines drawn over since then, one bit each.
     mutable bool courseKnown_ = false;
     COLORREF courseBack_ = 0;
     COLORREF courseColor_ = 0;
     std::array<int16_t, CanvasWidth> courseOpen_{};
     std::array<int16_t, CanvasWidth> courseShut_{};
-    std::array<int16_t, CanvasHeight> drawnFrom_{};
-    std::array<int16_t, CanvasHeight> drawnTo_{};
-    int drawnTop_ = CanvasHeight;
-    int drawnBottom_ = -1;
+    std::array<uint64_t, CanvasHeight> drawnLines_{};
 
     Outlines::Kept keptOutlines_;
     // working memory of the flood fill, kept so that a fill allocates nothing:
@@ -142,6 +139,7 @@ private:
     void Settle() const;  // carries out a pending clear
     // Pixels in columns x0..x1 of rows y0..y1 (on the canvas) may have changed.
     void Drawn(int x0, int x1, int y0, int y1);
+    void Drawn(int x0, int x1, int y);
     void CourseInOnePass(const std::array<int16_t, CanvasWidth>& open,
                          const std::array<int16_t, CanvasWidth>& shut, COLORREF color);
 };

@@ -97,7 +97,7 @@ bool Geometry::Row(int64_t dy, int64_t& b, int64_t& a) const {
     return b <= a;
 }
 
-const Kept::Shape* Kept::Find(float radius, bool whole, float start, float end, const Geometry& g) {
+const Kept::Shape* Kept::Find(float radius, bool whole, float start, float end) const {
     const uint32_t r = std::bit_cast<uint32_t>(radius);
     const uint32_t s = whole ? 0 : std::bit_cast<uint32_t>(start);
     const uint32_t e = whole ? 0 : std::bit_cast<uint32_t>(end);
@@ -106,6 +106,13 @@ const Kept::Shape* Kept::Find(float radius, bool whole, float start, float end, 
         if (shape.Radius == r && shape.Whole == whole && shape.Start == s && shape.End == e)
             return &shape;
     }
+    return nullptr;
+}
+
+const Kept::Shape* Kept::Keep(float radius, bool whole, float start, float end, const Geometry& g) {
+    const uint32_t r = std::bit_cast<uint32_t>(radius);
+    const uint32_t s = whole ? 0 : std::bit_cast<uint32_t>(start);
+    const uint32_t e = whole ? 0 : std::bit_cast<uint32_t>(end);
     if (std::find(std::begin(KeptRadii), std::end(KeptRadii), radius) == std::end(KeptRadii) ||
         shapeCount_ == static_cast<int>(shapes_.size()))
         return nullptr;

@@ -55,9 +55,11 @@ public:
         int16_t Left = 0, Right = 0, Top = 0, Bottom = 0;  // the runs' bounds
     };
 
-    // The runs of this outline, worked out now if they are not kept yet; null
-    // for a radius the game does not draw, or when the storage is full.
-    const Shape* Find(float radius, bool whole, float start, float end, const Geometry& g);
+    // The runs kept for this outline, or null.
+    const Shape* Find(float radius, bool whole, float start, float end) const;
+    // Works out and keeps the runs of this outline (of geometry g) if its
+    // radius is one the game draws and there is room; null when not.
+    const Shape* Keep(float radius, bool whole, float start, float end, const Geometry& g);
     const Run* Runs(const Shape& shape) const { return runs_.data() + shape.First; }
 
 private:
