@@ -541,9 +541,8 @@ TEST_F(Replay, ALongRunNeedsNoMoreMemoryThanAShortOne) {
     // and the kernel place things), so the bound is absolute: 1 MB over 59400
     // ticks is less than one of the allocator's smallest blocks (32 bytes) lost
     // on every tick.
-    EXPECT_LE(longRun, shortRun + 1024)
-        << "peak resident size " << shortRun << " KB after 600 ticks, " << longRun
-        << " KB after 60000";
+    EXPECT_LE(longRun, shortRun + 1024) << "peak resident size " << shortRun
+                                        << " KB after 600 ticks, " << longRun << " KB after 60000";
 }
 
 }  // namespace
