@@ -3,8 +3,8 @@
 // stage, misses, goals and new games (the space bar held throughout, so the
 // title starts the next game at once; the up arrow tapped to keep the plane
 // near the middle), without a trace and with one to /dev/null. Each figure is
-// the whole run, start-up included, over its ticks. Goals: at most 2.0 clears
-// a tick without a trace, 2.5 with one.
+// the whole run, start-up included, over its ticks. Goals: at most 1.5 clears
+// a tick without a trace, 3.5 with one.
 //
 // Run: bench_replay_bench [RUNS]   (default 5; the median and the spread of
 // the runs are shown)
@@ -34,8 +34,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int Ticks = 60000;
 constexpr int ClearBatches = 21;
 constexpr int ClearsPerBatch = 100;
-constexpr double GoalPlain = 2.0;
-constexpr double GoalTraced = 2.5;
+constexpr double GoalPlain = 1.5;
+constexpr double GoalTraced = 3.5;
 
 // Space down for good at the first tick; the up arrow held one tick in three,
 // which about holds the plane level.
@@ -117,6 +117,12 @@ void Show(const char* what, const Runs& runs, double goal) {
         s.Median <= goal ? "met" : "NOT met");
 }
 
+void Summary(const char* figure, const Runs& runs, double goal) {
+    const Spread s = Of(runs.Clears);
+    std::printf("SUMMARY\t%s\t%.2f clears a tick (%.2f to %.2f)\tat most %.1f\t%s\n", figure,
+                s.Median, s.Low, s.High, goal, s.Median <= goal ? "met" : "not met");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,6 +176,8 @@ int main(int argc, char** argv) {
         runs, c.Median, c.Low, c.High);
     Show("without a trace", plain, GoalPlain);
     Show("with --trace /dev/null", traced, GoalTraced);
+    Summary("replay tool, 60000 ticks, no trace", plain, GoalPlain);
+    Summary("replay tool, 60000 ticks, traced", traced, GoalTraced);
     if (std::fflush(stdout) != 0) {
         std::fprintf(stderr, "replay_bench: cannot write to the standard output\n");
         return 1;

@@ -268,14 +268,24 @@ public:
     }
 
 private:
-    // Counting sort of the columns by their row (0 .. H): by[at[v] .. at[v + 1]) have row v.
+    // Counting sort of the columns by their row (0 .. H): by[at[v] .. at[v + 1])
+    // have row v. Neighbouring columns mostly share a row: they are counted in
+    // four interleaved tallies, so that one count need not wait for the last.
     static void Sort(const std::array<int16_t, W>& rows, std::array<int16_t, H + 2>& at,
                      std::array<int16_t, W>& by) {
-        at.fill(0);
-        for (int x = 0; x < W; ++x) ++at[rows[x] + 1];
-        for (int v = 1; v < H + 2; ++v) at[v] = static_cast<int16_t>(at[v] + at[v - 1]);
-        std::array<int16_t, H + 2> next = at;
-        for (int x = 0; x < W; ++x) by[next[rows[x]]++] = static_cast<int16_t>(x);
+        std::array<std::array<int16_t, H + 1>, 4> next{};  // first the tallies, then the places
+        for (int x = 0; x < W; ++x) ++next[x & 3][rows[x]];
+        int place = 0;
+        for (int v = 0; v <= H; ++v) {
+            at[v] = static_cast<int16_t>(place);
+            for (auto& lane : next) {
+                const int count = lane[v];
+                lane[v] = static_cast<int16_t>(place);
+                place += count;
+            }
+        }
+        at[H + 1] = static_cast<int16_t>(place);
+        for (int x = 0; x < W; ++x) by[next[x & 3][rows[x]]++] = static_cast<int16_t>(x);
     }
 
     COLORREF back_, color_;
@@ -395,9 +405,10 @@ void Canvas::Outline(float xf, float yf, float radius, COLORREF color, bool whol
             const int64_t to = std::min<int64_t>(W - 1, cx + runs[i].To);
             if (row >= 0 && row < H && from <= to) {
                 FillRun(px + row * W + from, to - from + 1, color);
-                Drawn(static_cast<int>(from), static_cast<int>(to), static_cast<int>(row));
+                drawnLines_[row] |= LinesOf(static_cast<int>(from), static_cast<int>(to));
             }
         }
+        for (int64_t row = top; row <= bottom; ++row) damage_.set(static_cast<size_t>(row));
         return;
     }
 
