@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <utility>
 
@@ -152,12 +153,18 @@ void Canvas::Clear() {
         Settle();
 }
 
-// Row by row, and only the rows that are not the background already.
+// Row by row, and only the rows that are not the background already: the
+// damage is then the rows that changed.
 void Canvas::Settle() const {
     if (!clearPending_)
         return;
     clearPending_ = false;
     courseKnown_ = false;
+    if (!fast_) {  // the straightforward way: every pixel, every row
+        pixels_.fill(backColor_);
+        damage_.set();
+        return;
+    }
     for (int y = 0; y < H; ++y) {
         COLORREF* row = pixels_.data() + y * W;
         if (FindNotEqual(row, 0, W, backColor_) < W) {
@@ -307,9 +314,12 @@ void Canvas::CourseInOnePass(const std::array<int16_t, W>& open, const std::arra
     const COLORREF back = backColor_;
     COLORREF* px = pixels_.data();
     clearPending_ = false;
-    std::array<uint64_t, H> lines;  // per row, the lines that may differ
-    if (courseKnown_ && courseBack_ == back && courseColor_ == color) {
-        lines = drawnLines_;
+    // per row, the lines that may differ: between the edges (compared first)
+    // and drawn over (written again, the row damaged as it was when drawn on)
+    std::array<uint64_t, H> lines;
+    const bool walk = courseKnown_ && courseBack_ == back && courseColor_ == color;
+    if (walk) {
+        lines.fill(0);
         for (int line = 0; line < LinesPerRow; ++line) {
             const int x0 = line * LinePixels;
             for (const auto* edges : {&courseOpen_, &courseShut_}) {
@@ -330,15 +340,19 @@ void Canvas::CourseInOnePass(const std::array<int16_t, W>& open, const std::arra
     }
     CourseRows rows(open, shut, back, color);
     for (int y = 0; y < H; ++y) {
-        uint64_t bits = lines[y];
-        if (bits == 0)
+        uint64_t drawn = walk ? drawnLines_[y] : 0;
+        uint64_t bits = lines[y] & ~drawn;
+        if ((bits | drawn) == 0)
             continue;
         const COLORREF* want = rows.At(y);
         COLORREF* row = px + y * W;
-        bool changed = false;
-        while (bits != 0) {
+        bool changed = drawn != 0;
+        for (; drawn != 0; drawn &= drawn - 1) {
+            const int x0 = std::countr_zero(drawn) * LinePixels;
+            std::memcpy(row + x0, want + x0, LinePixels * sizeof(COLORREF));
+        }
+        for (; bits != 0; bits &= bits - 1) {
             const int x0 = std::countr_zero(bits) * LinePixels;
-            bits &= bits - 1;
             changed |= CopyChanged(row, want, x0, x0 + LinePixels - 1);
         }
         if (changed)

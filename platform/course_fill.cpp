@@ -22,21 +22,35 @@ struct WallColumns {
     void Trace(std::span<const CoursePoint> points) {
         Low.fill(H);  // empty: Low > High
         High.fill(-1);
+        // The column being added to is kept in registers until the pixels
+        // move on to another: a steep segment gives many in one column.
+        int column = -1, low = H, high = -1;
+        auto put = [&] {
+            if (column >= 0) {
+                Low[column] = static_cast<int16_t>(low);
+                High[column] = static_cast<int16_t>(high);
+            }
+        };
         for (size_t i = 1; i < points.size() && !Broken; ++i) {
             LineRaster::ForEachPixel(points[i - 1].X, points[i - 1].Y, points[i].X, points[i].Y,
                                      [&](int x, int y) {
-                                         int16_t& low = Low[x];
-                                         int16_t& high = High[x];
+                                         if (x != column) {
+                                             put();
+                                             column = x;
+                                             low = Low[x];
+                                             high = High[x];
+                                         }
                                          if (low > high) {
-                                             low = high = static_cast<int16_t>(y);
+                                             low = high = y;
                                          } else if (y >= low - 1 && y <= high + 1) {
-                                             low = std::min<int16_t>(low, y);
-                                             high = std::max<int16_t>(high, y);
+                                             low = std::min(low, y);
+                                             high = std::max(high, y);
                                          } else {
                                              Broken = true;
                                          }
                                      });
         }
+        put();
     }
 
     // Every column holds a run, and each run touches its neighbour's at least
