@@ -408,6 +408,13 @@ int main(int argc, char** argv) {
                     reporter.Median(t.Name) / 1000, r.Median, r.Low, r.High,
                     t.Goal > 0 ? std::to_string(t.Goal).substr(0, 3).c_str() : "-");
     }
+    // one line each for bench/run, which gives the median over its runs
+    for (const auto& t : ticks) {
+        std::printf("%s / clear = %.2f", t.Label, reporter.Median(t.Name) / clear);
+        if (t.Goal > 0)
+            std::printf(" (goal <= %.1f)", t.Goal);
+        std::printf("\n");
+    }
     for (const auto& t : ticks) {
         const Spread r = Ratio(reporter, t.Name, clear);
         char value[96];

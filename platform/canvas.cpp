@@ -189,10 +189,14 @@ void Canvas::Line(float x1, float y1, float x2, float y2, COLORREF color) {
     Settle();
     ++changes_;
     COLORREF* px = pixels_.data();
+    int top = H, bottom = -1;
     LineRaster::ForEachPixel(x1, y1, x2, y2, [&](int x, int y) {
         px[y * W + x] = color;
-        Drawn(x, x, y);
+        drawnLines_[y] |= uint64_t{1} << (x / LinePixels);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
     });
+    for (int y = top; y <= bottom; ++y) damage_.set(y);
 }
 
 void Canvas::Course(std::span<const CoursePoint> ceiling, std::span<const CoursePoint> floor,
@@ -413,6 +417,20 @@ void Canvas::Outline(float xf, float yf, float radius, COLORREF color, bool whol
         if (shape->Count == 0 || left > right || top > bottom)
             return;
         const Outlines::Run* runs = keptOutlines_.Runs(*shape);
+        if (left == cx + shape->Left && right == cx + shape->Right && top == cy + shape->Top &&
+            bottom == cy + shape->Bottom) {
+            // wholly on the canvas, as nearly always: no clipping, short runs
+            for (int i = 0; i < shape->Count; ++i) {
+                const int y = static_cast<int>(cy) + runs[i].Dy;
+                const int from = static_cast<int>(cx) + runs[i].From;
+                const int to = static_cast<int>(cx) + runs[i].To;
+                COLORREF* p = px + y * W;
+                for (int x = from; x <= to; ++x) p[x] = color;
+                drawnLines_[y] |= LinesOf(from, to);
+            }
+            for (int64_t row = top; row <= bottom; ++row) damage_.set(static_cast<size_t>(row));
+            return;
+        }
         for (int i = 0; i < shape->Count; ++i) {
             const int64_t row = cy + runs[i].Dy;
             const int64_t from = std::max<int64_t>(0, cx + runs[i].From);
