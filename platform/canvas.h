@@ -107,7 +107,7 @@ public:
 private:
     // Pixels and damage are mutable because a pending clear is carried out
     // when they are first read.
-    mutable std::array<COLORREF, CanvasWidth * CanvasHeight> pixels_{};
+    alignas(64) mutable std::array<COLORREF, CanvasWidth * CanvasHeight> pixels_{};
     COLORREF backColor_ = 0;
     COLORREF fillColor_ = 0;
     FillStyle fillStyle_ = FillStyle::Transparent;

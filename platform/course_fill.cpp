@@ -55,16 +55,13 @@ struct WallColumns {
 
     // Every column holds a run, and each run touches its neighbour's at least
     // at a corner: no 4-connected path crosses the wall.
+    // (Tallied without branches, so that the loops run in vector registers.)
     bool Unbroken() const {
-        if (Broken)
-            return false;
-        for (int x = 0; x < W; ++x) {
-            if (Low[x] > High[x])
-                return false;
-            if (x > 0 && (Low[x] > High[x - 1] + 1 || Low[x - 1] > High[x] + 1))
-                return false;
-        }
-        return true;
+        int bad = Broken;
+        for (int x = 0; x < W; ++x) bad |= Low[x] > High[x];
+        for (int x = 1; x < W; ++x)
+            bad |= int{Low[x] > High[x - 1] + 1} | int{Low[x - 1] > High[x] + 1};
+        return bad == 0;
     }
 };
 
@@ -84,13 +81,14 @@ bool Trace(std::span<const CoursePoint> ceiling, std::span<const CoursePoint> fl
     lower.Trace(floor);
     if (!lower.Unbroken())
         return false;
+    int bad = 0;
     for (int x = 0; x < W; ++x) {
-        if (upper.Low[x] <= 0 || lower.High[x] >= H - 1 || upper.High[x] + 1 >= lower.Low[x])
-            return false;
+        bad |= int{upper.Low[x] <= 0} | int{lower.High[x] >= H - 1} |
+               int{upper.High[x] + 1 >= lower.Low[x]};
         open[x] = static_cast<int16_t>(upper.High[x] + 1);
         shut[x] = lower.Low[x];
     }
-    return true;
+    return bad == 0;
 }
 
 }  // namespace CourseFill
