@@ -285,9 +285,15 @@ private:
     static void Sort(const std::array<int16_t, W>& rows, std::array<int16_t, H + 2>& at,
                      std::array<int16_t, W>& by) {
         std::array<std::array<int16_t, H + 1>, 4> next{};  // first the tallies, then the places
-        for (int x = 0; x < W; ++x) ++next[x & 3][rows[x]];
+        int low = H, high = 0;  // the rows that occur: the others have no columns
+        for (int x = 0; x < W; ++x) {
+            ++next[x & 3][rows[x]];
+            low = std::min<int>(low, rows[x]);
+            high = std::max<int>(high, rows[x]);
+        }
+        std::fill(at.begin(), at.begin() + low + 1, int16_t{0});
         int place = 0;
-        for (int v = 0; v <= H; ++v) {
+        for (int v = low; v <= high; ++v) {
             at[v] = static_cast<int16_t>(place);
             for (auto& lane : next) {
                 const int count = lane[v];
@@ -295,7 +301,7 @@ private:
                 place += count;
             }
         }
-        at[H + 1] = static_cast<int16_t>(place);
+        std::fill(at.begin() + high + 1, at.end(), static_cast<int16_t>(place));
         for (int x = 0; x < W; ++x) by[next[x & 3][rows[x]]++] = static_cast<int16_t>(x);
     }
 
