@@ -12,8 +12,8 @@
 #include <numbers>
 #include <utility>
 
-#include "platform/course_fill.h"
-#include "platform/line_raster.h"
+#include "platform/canvas_course.h"
+#include "platform/canvas_lines.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

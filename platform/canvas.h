@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/canvas_outlines.h"
 #include "platform/canvas_size.h"
-#include "platform/outlines.h"
 
 using COLORREF = uint32_t;  // 0x00BBGGRR
 
@@ -118,7 +118,7 @@ private:
     Canvas* reference_ = nullptr;
 
     // What the last one-pass course left, known to hold wherever nothing has
-    // been drawn since: each column's open rows (see course_fill.h), and per
+    // been drawn since: each column's open rows (see canvas_course.h), and per
     // row the 16-pixel lines drawn over since then, one bit each.
     mutable bool courseKnown_ = false;
     COLORREF courseBack_ = 0;

@@ -1,9 +1,9 @@
-#include "platform/course_fill.h"
+#include "platform/canvas_course.h"
 
 #include <algorithm>
 
 #include "platform/canvas.h"
-#include "platform/line_raster.h"
+#include "platform/canvas_lines.h"
 
 namespace CourseFill {
 

@@ -1,4 +1,4 @@
-#include "platform/outlines.h"
+#include "platform/canvas_outlines.h"
 
 #include <algorithm>
 #include <bit>
