@@ -1,8 +1,8 @@
 #include "platform/canvas_outlines.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace Outlines {
@@ -11,6 +11,13 @@ namespace {
 
 constexpr double Reach = 16777216.0;  // 2^24
 constexpr double TwoPi = 2.0 * std::numbers::pi;
+
+// A float's bits, which tell equal arguments apart exactly.
+uint32_t Bits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
 
 // The bubbles' ring and shine bands, and the blast's rings.
 constexpr float KeptRadii[] = {24.0f, 19.2f, 18.2f, 16.0f, 12.0f, 8.0f, 6.0f};
@@ -98,9 +105,9 @@ bool Geometry::Row(int64_t dy, int64_t& b, int64_t& a) const {
 }
 
 const Kept::Shape* Kept::Find(float radius, bool whole, float start, float end) const {
-    const uint32_t r = std::bit_cast<uint32_t>(radius);
-    const uint32_t s = whole ? 0 : std::bit_cast<uint32_t>(start);
-    const uint32_t e = whole ? 0 : std::bit_cast<uint32_t>(end);
+    const uint32_t r = Bits(radius);
+    const uint32_t s = whole ? 0 : Bits(start);
+    const uint32_t e = whole ? 0 : Bits(end);
     for (int i = 0; i < shapeCount_; ++i) {
         const Shape& shape = shapes_[i];
         if (shape.Radius == r && shape.Whole == whole && shape.Start == s && shape.End == e)
@@ -110,9 +117,9 @@ const Kept::Shape* Kept::Find(float radius, bool whole, float start, float end) 
 }
 
 const Kept::Shape* Kept::Keep(float radius, bool whole, float start, float end, const Geometry& g) {
-    const uint32_t r = std::bit_cast<uint32_t>(radius);
-    const uint32_t s = whole ? 0 : std::bit_cast<uint32_t>(start);
-    const uint32_t e = whole ? 0 : std::bit_cast<uint32_t>(end);
+    const uint32_t r = Bits(radius);
+    const uint32_t s = whole ? 0 : Bits(start);
+    const uint32_t e = whole ? 0 : Bits(end);
     if (std::find(std::begin(KeptRadii), std::end(KeptRadii), radius) == std::end(KeptRadii) ||
         shapeCount_ == static_cast<int>(shapes_.size()))
         return nullptr;
