@@ -23,7 +23,7 @@ test: deps core-check build build-asan
 
 # The game core stays free of SDL: only the hosts and the painting code may use it.
 core-check:
-	@! grep -nE '#[[:space:]]*include[[:space:]]*[<"]SDL' -r shell course scenes render platform/canvas.* \
+	@! grep -nE '#[[:space:]]*include[[:space:]]*[<"]SDL' -r shell course scenes render platform/canvas* \
 	  || { echo "the game core includes SDL"; exit 1; }
 
 deps:

@@ -1,14 +1,17 @@
-// One frame's drawing work on the canvas, each part as a multiple of one clear:
-// the 352 course segments (most of them far off the canvas), the two flood
-// fills beyond the walls, one bubble (a circle and four arcs) and two masked
-// 64 x 64 transfers. Goal: the whole frame costs at most 2.5 clears.
+// One frame's drawing work on the canvas, each part as a multiple of one clear
+// of a 640 x 480 buffer (a plain fill, timed in the same process): the 352
+// course segments drawn as lines (most of them far off the canvas), the two
+// general flood fills beyond the walls, the course in one pass, one bubble (a
+// circle and four arcs) and two masked 64 x 64 transfers.
 // Then whole ticks of the game on its own course, Update and Draw, each
-// including its own clear: a busy stage tick, a blast tick and a goal tick
-// (goal: at most 2.0 clears each), and the replay tool's hash of one canvas
-// (goal: at most 0.5 clears).
+// including its own clear: a busy stage tick (goal: at most 1.0 clears), a
+// blast tick and a goal tick (at most 1.2 each), each tick following the one
+// before as in play; a stage tick drawn each time at another part of the
+// course; the replay tool's hash of one canvas; and the heap allocations a
+// tick makes after the load step (goal: none).
 //
 // Run: bench_canvas_bench [--benchmark_repetitions=N]   (default 5; the table
-// uses the median of the repetitions)
+// uses the median of the repetitions, and gives their spread)
 
 #include <benchmark/benchmark.h>
 
@@ -18,10 +21,12 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "assets/Pictures.h"
+#include "bench/ClearYardstick.h"
 #include "course/Course.h"
 #include "platform/canvas.h"
 #include "platform/random.h"
@@ -30,6 +35,7 @@
 #include "scenes/SCENE_TIWNTIWN.h"
 #include "shell/Common.h"
 #include "shell/MainForm.h"
+#include "tests/Allocations.h"
 #include "tools/Xxh3.h"
 
 namespace {
@@ -89,10 +95,10 @@ void DrawBubble(Canvas& canvas, float x, float y, COLORREF color) {
 }
 
 void BM_Clear(benchmark::State& state) {
-    Canvas& canvas = TheCanvas();
+    static ClearYardstick yardstick;
     for (auto _ : state) {
-        canvas.Clear();
-        benchmark::DoNotOptimize(canvas.Pixels());
+        yardstick.Clear(LightBlue);
+        benchmark::DoNotOptimize(yardstick.Pixels());
         benchmark::ClobberMemory();
     }
 }
@@ -124,6 +130,30 @@ void BM_FloodFills(benchmark::State& state) {
         benchmark::ClobberMemory();
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+
+// The walls by the one-pass course, right after a clear, at the distances of
+// a stretch of play: the course moves 8 pixels from one frame to the next.
+void BM_CoursePass(benchmark::State& state) {
+    MakeCourse();
+    Canvas& canvas = TheCanvas();
+    static CoursePoint upper[CourseSlots + 1], lower[CourseSlots + 1];
+    int32_t distance = 0;
+    for (auto _ : state) {
+        distance = distance >= 19000 ? 0 : distance + 8;
+        auto line = [&](const auto& wall, int16_t count, CoursePoint* points) {
+            for (int i = 0; i < count; ++i)
+                points[i] = {CanvasX(wall[i].X, distance), static_cast<float>(wall[i].Y)};
+            points[count] = {641, static_cast<float>(wall[count - 1].Y)};
+            return std::span<const CoursePoint>(points, count + 1);
+        };
+        canvas.Clear();
+        canvas.SetFillStyle(FillStyle::Solid);
+        canvas.Course(line(Common::UpperWall, Common::UpperWallNum, upper),
+                      line(Common::LowerWall, Common::LowerWallNum, lower), Green);
+        canvas.SetFillStyle(FillStyle::Transparent);
+        benchmark::ClobberMemory();
     }
 }
 
@@ -159,12 +189,30 @@ void LoadGame(int16_t scene) {
     }
 }
 
-// Scroll distances with several bubbles on screen, away from the goal.
+// Scroll distances with several bubbles on screen, away from the goal: each
+// starts a stretch of play.
 constexpr int32_t StageDistances[] = {10000, 4321, 15555, 777, 12345, 8888, 19000, 6000};
+constexpr int StretchTicks = 100;
 
 // The plane held at mid-height with the rider seated: the rider never crosses
-// a wall, so every tick runs the whole pass over the bubbles and draws the frame.
+// a wall, so every tick runs the whole pass over the bubbles and draws the
+// frame. The course scrolls on as in play, from the start of each stretch in turn.
 void BM_StageTick(benchmark::State& state) {
+    LoadGame(SCENE_STAGE::Number);
+    size_t turn = 0;
+    int ticks = 0;
+    for (auto _ : state) {
+        Common::Scene = SCENE_STAGE::Number;
+        if (ticks++ % StretchTicks == 0)
+            Common::Distance = StageDistances[turn++ % std::size(StageDistances)];
+        Common::PlaneY = 240;
+        MainForm::Tick();
+        benchmark::ClobberMemory();
+    }
+}
+
+// The same, but each tick at another part of the course: every frame is new.
+void BM_StageTickElsewhere(benchmark::State& state) {
     LoadGame(SCENE_STAGE::Number);
     size_t turn = 0;
     for (auto _ : state) {
@@ -190,14 +238,38 @@ void BM_BlastTick(benchmark::State& state) {
     }
 }
 
+// The goal's frames as the course creeps on under the message.
 void BM_GoalTick(benchmark::State& state) {
     LoadGame(SCENE_HEKIRA::Number);
+    Common::Distance = 20000;
     for (auto _ : state) {
         Common::Scene = SCENE_HEKIRA::Number;
-        Common::Distance = 20000;
+        if (Common::Distance >= 20990)
+            Common::Distance = 20000;
         MainForm::Tick();
         benchmark::ClobberMemory();
     }
+}
+
+// Heap allocations per tick after the load step, over the three kinds of tick
+// above and the title; the figure is the count over the ticks.
+void BM_Allocations(benchmark::State& state) {
+    uint64_t made = 0, ticks = 0;
+    for (auto _ : state) {
+        for (const int16_t scene :
+             {SCENE_STAGE::Number, SCENE_TIWNTIWN::Number, SCENE_HEKIRA::Number, int16_t{0}}) {
+            LoadGame(scene);
+            Common::Distance = scene == SCENE_HEKIRA::Number ? 20000 : 10000;
+            Allocations::Begin();
+            for (int i = 0; i < 200; ++i) {
+                Common::PlaneY = 240;
+                MainForm::Tick();
+            }
+            made += Allocations::End();
+            ticks += 200;
+        }
+    }
+    state.counters["per_tick"] = static_cast<double>(made) / static_cast<double>(ticks);
 }
 
 void BM_CanvasHash(benchmark::State& state) {
@@ -213,6 +285,7 @@ class Capture : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, std::vector<double>> Times;
     std::map<std::string, double> Medians;
+    std::map<std::string, std::vector<double>> Counters;
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
@@ -224,6 +297,8 @@ public:
                     Medians[name] = ns;
             } else {
                 Times[name].push_back(ns);
+                if (auto it = run.counters.find("per_tick"); it != run.counters.end())
+                    Counters[name].push_back(it->second.value);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -246,12 +321,42 @@ public:
 BENCHMARK(BM_Clear)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CourseSegments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloodFills)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_CoursePass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bubble)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MaskedTransfers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StageTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StageTickElsewhere)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BlastTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GoalTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CanvasHash)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Allocations)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+namespace {
+
+struct Spread {
+    double Median, Low, High;
+};
+
+Spread Of(std::vector<double> v) {
+    if (v.empty())
+        return {0, 0, 0};
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+// Each repetition's time over the median clear of the run.
+Spread Ratio(const Capture& reporter, const std::string& name, double clear) {
+    std::vector<double> ratios;
+    if (auto it = reporter.Times.find(name); it != reporter.Times.end())
+        for (double t : it->second) ratios.push_back(t / clear);
+    return Of(ratios);
+}
+
+void Summary(const char* figure, const std::string& value, const char* goal, const char* met) {
+    std::printf("SUMMARY\t%s\t%s\t%s\t%s\n", figure, value.c_str(), goal, met);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
@@ -274,30 +379,54 @@ int main(int argc, char** argv) {
         return 0;
     const char* parts[][2] = {{"BM_CourseSegments", "352 course segments"},
                               {"BM_FloodFills", "2 flood fills"},
+                              {"BM_CoursePass", "the course in one pass"},
                               {"BM_Bubble", "1 bubble (circle + 4 arcs)"},
                               {"BM_MaskedTransfers", "2 masked 64x64 transfers"}};
-    std::printf("\n%-30s %10s %10s\n", "part (median)", "us", "x clear");
-    std::printf("%-30s %10.2f %10.2f\n", "1 clear", clear / 1000, 1.0);
-    double sum = 0;
+    std::printf("\n%-32s %10s %10s %18s\n", "part (median)", "us", "x clear", "spread");
+    std::printf("%-32s %10.2f %10.2f\n", "1 clear", clear / 1000, 1.0);
     for (auto& [name, label] : parts) {
-        const double t = reporter.Median(name);
-        sum += t;
-        std::printf("%-30s %10.2f %10.2f\n", label, t / 1000, t / clear);
+        const Spread r = Ratio(reporter, name, clear);
+        std::printf("%-32s %10.2f %10.2f %8.2f to %.2f\n", label, reporter.Median(name) / 1000,
+                    r.Median, r.Low, r.High);
     }
-    std::printf("%-30s %10.2f %10.2f\n", "frame drawing (sum)", sum / 1000, sum / clear);
-    std::printf("frame / clear = %.2f (goal <= 2.5)\n", sum / clear);
 
-    const char* ticks[][3] = {{"BM_StageTick", "busy stage tick", "2.0"},
-                              {"BM_BlastTick", "blast tick", "2.0"},
-                              {"BM_GoalTick", "goal tick", "2.0"},
-                              {"BM_CanvasHash", "canvas hash (XXH3-64)", "0.5"}};
-    std::printf("\n%-30s %10s %10s %10s\n", "whole work (median)", "us", "x clear", "goal");
-    for (auto& [name, label, goal] : ticks) {
-        const double t = reporter.Median(name);
-        std::printf("%-30s %10.2f %10.2f %10s\n", label, t / 1000, t / clear, goal);
+    // figure, benchmark, goal (0: none)
+    const struct {
+        const char* Label;
+        const char* Name;
+        double Goal;
+    } ticks[] = {{"busy stage tick", "BM_StageTick", 1.0},
+                 {"stage tick elsewhere", "BM_StageTickElsewhere", 0},
+                 {"blast tick", "BM_BlastTick", 1.2},
+                 {"goal tick", "BM_GoalTick", 1.2},
+                 {"canvas hash (XXH3-64)", "BM_CanvasHash", 0}};
+    std::printf("\n%-32s %10s %10s %18s %6s\n", "whole work (median)", "us", "x clear", "spread",
+                "goal");
+    for (const auto& t : ticks) {
+        const Spread r = Ratio(reporter, t.Name, clear);
+        std::printf("%-32s %10.2f %10.2f %8.2f to %.2f %6s\n", t.Label,
+                    reporter.Median(t.Name) / 1000, r.Median, r.Low, r.High,
+                    t.Goal > 0 ? std::to_string(t.Goal).substr(0, 3).c_str() : "-");
     }
-    for (auto& [name, label, goal] : ticks) {
-        std::printf("%s / clear = %.2f (goal <= %s)\n", label, reporter.Median(name) / clear, goal);
+    // one line each for bench/run, which gives the median over its runs
+    for (const auto& t : ticks) {
+        std::printf("%s / clear = %.2f", t.Label, reporter.Median(t.Name) / clear);
+        if (t.Goal > 0)
+            std::printf(" (goal <= %.1f)", t.Goal);
+        std::printf("\n");
     }
+    for (const auto& t : ticks) {
+        const Spread r = Ratio(reporter, t.Name, clear);
+        char value[96];
+        std::snprintf(value, sizeof value, "%.2f clears (%.2f to %.2f)", r.Median, r.Low, r.High);
+        char goal[32] = "-";
+        if (t.Goal > 0)
+            std::snprintf(goal, sizeof goal, "at most %.1f", t.Goal);
+        Summary(t.Label, value, goal, t.Goal > 0 ? (r.Median <= t.Goal ? "met" : "not met") : "-");
+    }
+    const Spread made = Of(reporter.Counters["BM_Allocations"]);
+    std::printf("heap allocations per tick after the load step: %.4f\n", made.Median);
+    Summary("allocations per tick after the load step", std::to_string(made.Median).substr(0, 6),
+            "0", made.High == 0 ? "met" : "not met");
     return 0;
 }

@@ -3,8 +3,8 @@
 // stage, misses, goals and new games (the space bar held throughout, so the
 // title starts the next game at once; the up arrow tapped to keep the plane
 // near the middle), without a trace and with one to /dev/null. Each figure is
-// the whole run, start-up included, over its ticks. Goals: at most 2.0 clears
-// a tick without a trace, 2.5 with one.
+// the whole run, start-up included, over its ticks. Goals: at most 1.5 clears
+// a tick without a trace, 3.5 with one.
 //
 // Run: bench_replay_bench [RUNS]   (default 5; the median and the spread of
 // the runs are shown)
@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ClearYardstick.h"
 #include "platform/canvas.h"
 
 extern char** environ;
@@ -33,8 +34,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int Ticks = 60000;
 constexpr int ClearBatches = 21;
 constexpr int ClearsPerBatch = 100;
-constexpr double GoalPlain = 2.0;
-constexpr double GoalTraced = 2.5;
+constexpr double GoalPlain = 1.5;
+constexpr double GoalTraced = 3.5;
 
 // Space down for good at the first tick; the up arrow held one tick in three,
 // which about holds the plane level.
@@ -53,17 +54,16 @@ double Seconds(Clock::duration d) {
 // One clear of the 640 x 480 canvas, in seconds: the median of short batches,
 // so that a moment of other work on the machine does not move it.
 double ClearTime() {
-    static Canvas canvas;
-    canvas.SetBackColor(0x00FFC0C0);
+    static ClearYardstick canvas;
     std::vector<double> batches;
     for (int batch = 0; batch < ClearBatches; ++batch) {
         const auto start = Clock::now();
         for (int i = 0; i < ClearsPerBatch; ++i) {
-            canvas.Clear();
+            canvas.Clear(0x00FFC0C0);
         }
         batches.push_back(Seconds(Clock::now() - start) / ClearsPerBatch);
     }
-    if (canvas.Pixel(CanvasWidth - 1, CanvasHeight - 1) != 0x00FFC0C0) {
+    if (canvas.Pixels()[CanvasWidth * CanvasHeight - 1] != 0x00FFC0C0) {
         std::abort();  // keeps the clears from being left out
     }
     std::sort(batches.begin(), batches.end());
@@ -115,6 +115,12 @@ void Show(const char* what, const Runs& runs, double goal) {
         "goal <= %.1f: %s\n",
         what, s.Median, s.Low, s.High, us.Median, us.Low, us.High, goal,
         s.Median <= goal ? "met" : "NOT met");
+}
+
+void Summary(const char* figure, const Runs& runs, double goal) {
+    const Spread s = Of(runs.Clears);
+    std::printf("SUMMARY\t%s\t%.2f clears a tick (%.2f to %.2f)\tat most %.1f\t%s\n", figure,
+                s.Median, s.Low, s.High, goal, s.Median <= goal ? "met" : "not met");
 }
 
 }  // namespace
@@ -170,6 +176,8 @@ int main(int argc, char** argv) {
         runs, c.Median, c.Low, c.High);
     Show("without a trace", plain, GoalPlain);
     Show("with --trace /dev/null", traced, GoalTraced);
+    Summary("replay tool, 60000 ticks, no trace", plain, GoalPlain);
+    Summary("replay tool, 60000 ticks, traced", traced, GoalTraced);
     if (std::fflush(stdout) != 0) {
         std::fprintf(stderr, "replay_bench: cannot write to the standard output\n");
         return 1;

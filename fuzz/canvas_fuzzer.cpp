@@ -7,7 +7,9 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/canvas.h"
 
@@ -51,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One canvas for every input, set back to a fresh one's state: a new 1.2 MB
     // canvas per input would cost more than the drawing.
     static const auto canvas = std::make_unique<Canvas>();
+    // The straightforward drawing follows every operation; the two must agree.
+    static const auto reference = std::make_unique<Canvas>();
+    canvas->Follow(reference.get());
     COLORREF back = 0, fill = 0;
     FillStyle style = FillStyle::Transparent;
     canvas->SetBackColor(back);
@@ -58,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     canvas->SetFillStyle(style);
     // A few dozen operations are enough to reach any state; more only slow a run.
     for (int call = 0; call < 48 && in.remaining_bytes() > 0; ++call) {
-        switch (in.ConsumeIntegralInRange(0, 8)) {
+        switch (in.ConsumeIntegralInRange(0, 9)) {
             case 0: {
                 const float x1 = AnyFloat(in), y1 = AnyFloat(in), x2 = AnyFloat(in),
                             y2 = AnyFloat(in);
@@ -103,6 +108,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 fill = in.ConsumeIntegral<COLORREF>();
                 canvas->SetFillColor(fill);
                 break;
+            case 8: {
+                // Walls like the game's (x rising, y mostly within the canvas), or any points.
+                std::vector<CoursePoint> walls[2];
+                const bool gameLike = in.ConsumeBool();
+                for (auto& wall : walls) {
+                    float x = gameLike ? -in.ConsumeIntegralInRange(0, 300) : 0;
+                    for (int n = in.ConsumeIntegralInRange(0, 12); n > 0; --n) {
+                        if (gameLike) {
+                            wall.push_back(
+                                {x, static_cast<float>(in.ConsumeIntegralInRange(-5, 485))});
+                            x += in.ConsumeIntegralInRange(1, 300);
+                        } else {
+                            const float px = AnyFloat(in);
+                            wall.push_back({px, AnyFloat(in)});
+                        }
+                    }
+                }
+                canvas->Course(walls[0], walls[1], in.ConsumeIntegral<COLORREF>());
+                break;
+            }
             default:
                 style = in.ConsumeBool() ? FillStyle::Solid : FillStyle::Transparent;
                 canvas->SetFillStyle(style);
@@ -112,6 +137,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Expect(canvas->FillColor() == fill, "the fill colour", canvas->FillColor(), fill);
         Expect(canvas->GetFillStyle() == style, "the fill style",
                static_cast<unsigned>(canvas->GetFillStyle()), static_cast<unsigned>(style));
+    }
+    const COLORREF* a = canvas->Pixels();
+    const COLORREF* b = reference->Pixels();
+    if (std::memcmp(a, b, sizeof(COLORREF) * CanvasWidth * CanvasHeight) == 0)
+        return 0;
+    for (int i = 0; i < CanvasWidth * CanvasHeight; ++i) {
+        if (a[i] != b[i]) {
+            std::fprintf(stderr,
+                         "canvas fuzzer: pixel (%d, %d) is %#x, the straightforward drawing makes "
+                         "it %#x\n",
+                         i % CanvasWidth, i / CanvasWidth, a[i], b[i]);
+            std::abort();
+        }
     }
     return 0;
 }

@@ -6,9 +6,14 @@
 #include "platform/canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <utility>
+
+#include "platform/canvas_course.h"
+#include "platform/canvas_lines.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,25 +23,6 @@ namespace {
 
 constexpr int W = CanvasWidth;
 constexpr int H = CanvasHeight;
-
-// Coordinates and radii up to this size are rasterised exactly in 64-bit
-// integers; a line reaching beyond it is first clipped to it in floating point.
-constexpr double Reach = 16777216.0;  // 2^24
-
-constexpr double TwoPi = 2.0 * std::numbers::pi;
-
-// Floor of a / b for b > 0.
-int64_t FloorDiv(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    if (a % b < 0)
-        --q;
-    return q;
-}
-
-// Nearest pixel, halves rounded up; v must lie well within +-2^62.
-int64_t ToPixel(double v) {
-    return static_cast<int64_t>(std::floor(v + 0.5));
-}
 
 // ---------------------------------------------------------------------------
 // Run scanning along a row. All ranges are [x, end) with end <= CanvasWidth.
@@ -122,117 +108,15 @@ constexpr int SpanDir(uint32_t s) {
 }
 static_assert(W <= 1024 && H <= 512);
 
-// ---------------------------------------------------------------------------
-// Lines.
-//
-// The pixels of the segment from (a1, b1) to (a2, b2), with a the major axis
-// (|a2 - a1| >= |b2 - b1|) and a1 <= a2: for every t in 0..da one pixel at
-// a1 + t, b1 + floor((2 db t + da) / (2 da)), that is the minor coordinate
-// rounded to nearest with halves up. Both end pixels are on it. Only the t that
-// can reach the canvas are visited, and each is computed in closed form, so a
-// clipped line sets exactly the pixels of the whole line that lie on the canvas.
-template <bool XMajor>
-void RasterLine(COLORREF* px, int64_t a1, int64_t b1, int64_t a2, int64_t b2, COLORREF color) {
-    constexpr int64_t AMax = XMajor ? W - 1 : H - 1;
-    constexpr int64_t BMax = XMajor ? H - 1 : W - 1;
-    if (a1 > a2) {
-        std::swap(a1, a2);
-        std::swap(b1, b2);
-    }
-    const int64_t da = a2 - a1;
-    const int64_t db = b2 - b1;
-    int64_t tlo = std::max<int64_t>(0, -a1);
-    int64_t thi = std::min<int64_t>(da, AMax - a1);
-    if (tlo > thi)
-        return;
-    if (db == 0) {
-        if (b1 < 0 || b1 > BMax)
-            return;
-    } else {
-        // Where the minor coordinate is on the canvas, widened by a margin;
-        // the exact test is made per pixel below.
-        const double ta =
-            (-0.5 - static_cast<double>(b1)) * static_cast<double>(da) / static_cast<double>(db);
-        const double tb = (static_cast<double>(BMax) + 0.5 - static_cast<double>(b1)) *
-                          static_cast<double>(da) / static_cast<double>(db);
-        const double lo = std::min(ta, tb) - 2.0;
-        const double hi = std::max(ta, tb) + 2.0;
-        if (hi < static_cast<double>(tlo) || lo > static_cast<double>(thi))
-            return;
-        if (lo > static_cast<double>(tlo))
-            tlo = static_cast<int64_t>(std::ceil(lo));
-        if (hi < static_cast<double>(thi))
-            thi = static_cast<int64_t>(std::floor(hi));
-        if (tlo > thi)
-            return;
-    }
-    if (da == 0) {  // a single pixel
-        if (XMajor)
-            px[b1 * W + a1] = color;
-        else
-            px[a1 * W + b1] = color;
-        return;
-    }
-    const int64_t twoDa = 2 * da;
-    const int64_t twoDb = 2 * db;
-    const int64_t num = twoDb * tlo + da;
-    const int64_t q = FloorDiv(num, twoDa);
-    int64_t rem = num - q * twoDa;  // 0 <= rem < twoDa
-    int64_t b = b1 + q;
-    for (int64_t t = tlo; t <= thi; ++t) {
-        if (b >= 0 && b <= BMax) {
-            const int64_t a = a1 + t;
-            if (XMajor)
-                px[b * W + a] = color;
-            else
-                px[a * W + b] = color;
-        }
-        rem += twoDb;  // |twoDb| <= twoDa: one correction at most
-        if (rem >= twoDa) {
-            rem -= twoDa;
-            ++b;
-        } else if (rem < 0) {
-            rem += twoDa;
-            --b;
-        }
-    }
-}
+// The canvas is compared with the course in 64-byte lines of 16 pixels.
+constexpr int LinePixels = 16;
+constexpr int LinesPerRow = W / LinePixels;
+static_assert(W % LinePixels == 0 && LinesPerRow <= 64);
 
-// Cohen-Sutherland: clips the segment to the square [-Reach, Reach]^2. Each
-// step puts an end point on the edge it lies beyond, the other coordinate
-// worked out from the slope, which stays accurate for huge coordinates.
-bool ClipToReach(double& x1, double& y1, double& x2, double& y2) {
-    auto code = [](double x, double y) {
-        return (x < -Reach ? 1 : 0) | (x > Reach ? 2 : 0) | (y < -Reach ? 4 : 0) |
-               (y > Reach ? 8 : 0);
-    };
-    for (int step = 0; step < 8; ++step) {
-        const int c1 = code(x1, y1), c2 = code(x2, y2);
-        if ((c1 | c2) == 0)
-            return true;
-        if ((c1 & c2) != 0)
-            return false;
-        const bool first = c1 != 0;
-        double& x = first ? x1 : x2;
-        double& y = first ? y1 : y2;
-        const double ox = first ? x2 : x1, oy = first ? y2 : y1;
-        const int c = first ? c1 : c2;
-        if (c & 3) {
-            const double edge = (c & 1) ? -Reach : Reach;
-            y += (edge - x) * ((oy - y) / (ox - x));
-            x = edge;
-        } else {
-            const double edge = (c & 4) ? -Reach : Reach;
-            x += (edge - y) * ((ox - x) / (oy - y));
-            y = edge;
-        }
-    }
-    // rounding kept a point a hair outside: it is on the edge
-    x1 = std::clamp(x1, -Reach, Reach);
-    y1 = std::clamp(y1, -Reach, Reach);
-    x2 = std::clamp(x2, -Reach, Reach);
-    y2 = std::clamp(y2, -Reach, Reach);
-    return true;
+uint64_t LinesOf(int x0, int x1) {  // the lines holding pixels x0..x1 of a row
+    const int first = x0 / LinePixels, last = x1 / LinePixels;
+    const uint64_t upTo = last == 63 ? ~uint64_t{0} : (uint64_t{1} << (last + 1)) - 1;
+    return upTo & ~((uint64_t{1} << first) - 1);
 }
 
 }  // namespace
@@ -242,40 +126,254 @@ Canvas::Canvas() {
     fillRuns_.reserve(1 << 12);
 }
 
+void Canvas::Follow(Canvas* reference) {
+    reference_ = nullptr;
+    if (reference) {
+        *reference = *this;
+        reference->Settle();
+        reference->fast_ = false;
+        reference_ = reference;
+    }
+}
+
 void Canvas::SetBackColor(COLORREF color) {
     backColor_ = color;
+    if (reference_)
+        reference_->backColor_ = color;
     Clear();
 }
 
+// Only noted: the course pass that usually follows writes every pixel anyway.
 void Canvas::Clear() {
+    if (reference_)
+        reference_->Clear();
     ++changes_;
-    damage_.set();  // until each operation tells its own rows
-    pixels_.fill(backColor_);
+    clearPending_ = true;
+    if (!fast_)
+        Settle();
 }
 
-void Canvas::Line(float x1f, float y1f, float x2f, float y2f, COLORREF color) {
-    ++changes_;
-    damage_.set();  // until each operation tells its own rows
-    // Wholly beyond one edge (a coordinate below -0.5 rounds to -1 or less, one
-    // of W - 0.5 or more to W or more): nothing to draw. Most course segments
-    // end here. NaN fails every comparison and is caught below.
-    constexpr float Left = -0.5f, Right = W - 0.5f, Top = -0.5f, Bottom = H - 0.5f;
-    if ((x1f < Left && x2f < Left) || (x1f >= Right && x2f >= Right) || (y1f < Top && y2f < Top) ||
-        (y1f >= Bottom && y2f >= Bottom))
+// Row by row, and only the rows that are not the background already: the
+// damage is then the rows that changed.
+void Canvas::Settle() const {
+    if (!clearPending_)
         return;
-    if (!std::isfinite(x1f) || !std::isfinite(y1f) || !std::isfinite(x2f) || !std::isfinite(y2f))
+    clearPending_ = false;
+    courseKnown_ = false;
+    if (!fast_) {  // the straightforward way: every pixel, every row
+        pixels_.fill(backColor_);
+        damage_.set();
         return;
-    double x1 = x1f, y1 = y1f, x2 = x2f, y2 = y2f;
-    if (std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)}) > Reach) {
-        if (!ClipToReach(x1, y1, x2, y2))
-            return;
     }
-    const int64_t X1 = ToPixel(x1), Y1 = ToPixel(y1), X2 = ToPixel(x2), Y2 = ToPixel(y2);
-    const int64_t dx = X2 - X1, dy = Y2 - Y1;
-    if ((dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy))
-        RasterLine<true>(pixels_.data(), X1, Y1, X2, Y2, color);
-    else
-        RasterLine<false>(pixels_.data(), Y1, X1, Y2, X2, color);
+    for (int y = 0; y < H; ++y) {
+        COLORREF* row = pixels_.data() + y * W;
+        if (FindNotEqual(row, 0, W, backColor_) < W) {
+            FillRun(row, W, backColor_);
+            damage_.set(y);
+        }
+    }
+}
+
+void Canvas::Drawn(int x0, int x1, int y0, int y1) {
+    for (int y = y0; y <= y1; ++y) Drawn(x0, x1, y);
+}
+
+void Canvas::Drawn(int x0, int x1, int y) {
+    damage_.set(y);
+    drawnLines_[y] |= LinesOf(x0, x1);
+}
+
+void Canvas::Line(float x1, float y1, float x2, float y2, COLORREF color) {
+    if (reference_)
+        reference_->Line(x1, y1, x2, y2, color);
+    Settle();
+    ++changes_;
+    COLORREF* px = pixels_.data();
+    int top = H, bottom = -1;
+    LineRaster::ForEachPixel(x1, y1, x2, y2, [&](int x, int y) {
+        px[y * W + x] = color;
+        drawnLines_[y] |= uint64_t{1} << (x / LinePixels);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    });
+    for (int y = top; y <= bottom; ++y) damage_.set(y);
+}
+
+void Canvas::Course(std::span<const CoursePoint> ceiling, std::span<const CoursePoint> floor,
+                    COLORREF color) {
+    if (reference_)
+        reference_->Course(ceiling, floor, color);
+    if (fast_ && clearPending_ && fillStyle_ == FillStyle::Solid && fillColor_ == color &&
+        backColor_ != color) {
+        std::array<int16_t, W> open, shut;
+        if (CourseFill::Trace(ceiling, floor, open, shut)) {
+            ++changes_;
+            CourseInOnePass(open, shut, color);
+            return;
+        }
+    }
+    // The general way, one operation after the other; the reference has them already.
+    Canvas* const reference = std::exchange(reference_, nullptr);
+    for (auto wall : {ceiling, floor}) {
+        for (size_t i = 1; i < wall.size(); ++i)
+            Line(wall[i - 1].X, wall[i - 1].Y, wall[i].X, wall[i].Y, color);
+    }
+    ExtFloodFill(0, 0, color, FLOODFILLBORDER);
+    ExtFloodFill(0, H - 1, color, FLOODFILLBORDER);
+    reference_ = reference;
+}
+
+namespace {
+
+// Copies pixels x0..x1 of `from` to `to`, only the 64-byte lines that differ;
+// true when one did.
+bool CopyChanged(COLORREF* to, const COLORREF* from, int x0, int x1) {
+    bool changed = false;
+    int x = x0;
+#if defined(__SSE2__)
+    for (; x + 15 <= x1; x += 16) {
+        auto* t = reinterpret_cast<__m128i*>(to + x);
+        const auto* f = reinterpret_cast<const __m128i*>(from + x);
+        __m128i v[4], same = _mm_set1_epi32(-1);
+        for (int i = 0; i < 4; ++i) {
+            v[i] = _mm_loadu_si128(f + i);
+            same = _mm_and_si128(same, _mm_cmpeq_epi32(v[i], _mm_loadu_si128(t + i)));
+        }
+        if (_mm_movemask_epi8(same) != 0xFFFF) {
+            for (int i = 0; i < 4; ++i) _mm_storeu_si128(t + i, v[i]);
+            changed = true;
+        }
+    }
+#endif
+    for (; x <= x1; ++x) {
+        if (to[x] != from[x]) {
+            to[x] = from[x];
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// The rows of the course one after the other, from the top: the colour of
+// each column in the current row, kept up to date as the rows go by (a
+// column turns to the background at its open row and back at its shut row).
+class CourseRows {
+public:
+    CourseRows(const std::array<int16_t, W>& open, const std::array<int16_t, W>& shut,
+               COLORREF back, COLORREF color)
+        : back_(back), color_(color) {
+        // the columns sorted by their open row and by their shut row
+        Sort(open, openAt_, openBy_);
+        Sort(shut, shutAt_, shutBy_);
+        for (int x = 0; x < W; ++x) row_[x] = open[x] <= 0 && 0 < shut[x] ? back : color;
+    }
+
+    // Moves on to row y (rows only go down).
+    const COLORREF* At(int y) {
+        for (; y_ < y; ++y_) {
+            const int next = y_ + 1;
+            for (int i = openAt_[next]; i < openAt_[next + 1]; ++i) row_[openBy_[i]] = back_;
+            for (int i = shutAt_[next]; i < shutAt_[next + 1]; ++i) row_[shutBy_[i]] = color_;
+        }
+        return row_.data();
+    }
+
+private:
+    // Counting sort of the columns by their row (0 .. H): by[at[v] .. at[v + 1])
+    // have row v. Neighbouring columns mostly share a row: they are counted in
+    // four interleaved tallies, so that one count need not wait for the last.
+    static void Sort(const std::array<int16_t, W>& rows, std::array<int16_t, H + 2>& at,
+                     std::array<int16_t, W>& by) {
+        std::array<std::array<int16_t, H + 1>, 4> next{};  // first the tallies, then the places
+        int low = H, high = 0;  // the rows that occur: the others have no columns
+        for (int x = 0; x < W; ++x) {
+            ++next[x & 3][rows[x]];
+            low = std::min<int>(low, rows[x]);
+            high = std::max<int>(high, rows[x]);
+        }
+        std::fill(at.begin(), at.begin() + low + 1, int16_t{0});
+        int place = 0;
+        for (int v = low; v <= high; ++v) {
+            at[v] = static_cast<int16_t>(place);
+            for (auto& lane : next) {
+                const int count = lane[v];
+                lane[v] = static_cast<int16_t>(place);
+                place += count;
+            }
+        }
+        std::fill(at.begin() + high + 1, at.end(), static_cast<int16_t>(place));
+        for (int x = 0; x < W; ++x) by[next[x & 3][rows[x]]++] = static_cast<int16_t>(x);
+    }
+
+    COLORREF back_, color_;
+    int y_ = 0;
+    std::array<COLORREF, W> row_;
+    std::array<int16_t, H + 2> openAt_, shutAt_;
+    std::array<int16_t, W> openBy_, shutBy_;
+};
+
+}  // namespace
+
+// With the clear pending and the canvas known to hold the last course (but
+// where drawn over since), only the lines between a column's old and new
+// edges and those drawn over can differ; otherwise any line can. Those are
+// compared row by row with the new course, and only those that differ are
+// written.
+void Canvas::CourseInOnePass(const std::array<int16_t, W>& open, const std::array<int16_t, W>& shut,
+                             COLORREF color) {
+    const COLORREF back = backColor_;
+    COLORREF* px = pixels_.data();
+    clearPending_ = false;
+    // per row, the lines that may differ: between the edges (compared first)
+    // and drawn over (written again, the row damaged as it was when drawn on)
+    std::array<uint64_t, H> lines;
+    const bool walk = courseKnown_ && courseBack_ == back && courseColor_ == color;
+    if (walk) {
+        lines.fill(0);
+        for (int line = 0; line < LinesPerRow; ++line) {
+            const int x0 = line * LinePixels;
+            for (const auto* edges : {&courseOpen_, &courseShut_}) {
+                const auto& was = *edges;
+                const auto& now = edges == &courseOpen_ ? open : shut;
+                int from = H, to = 0;  // the rows where one of the line's columns changed
+                for (int x = x0; x < x0 + LinePixels; ++x) {
+                    if (was[x] != now[x]) {
+                        from = std::min<int>(from, std::min(was[x], now[x]));
+                        to = std::max<int>(to, std::max(was[x], now[x]));
+                    }
+                }
+                for (int y = from; y < to; ++y) lines[y] |= uint64_t{1} << line;
+            }
+        }
+    } else {
+        lines.fill(LinesOf(0, W - 1));
+    }
+    CourseRows rows(open, shut, back, color);
+    for (int y = 0; y < H; ++y) {
+        uint64_t drawn = walk ? drawnLines_[y] : 0;
+        uint64_t bits = lines[y] & ~drawn;
+        if ((bits | drawn) == 0)
+            continue;
+        const COLORREF* want = rows.At(y);
+        COLORREF* row = px + y * W;
+        bool changed = drawn != 0;
+        for (; drawn != 0; drawn &= drawn - 1) {
+            const int x0 = std::countr_zero(drawn) * LinePixels;
+            std::memcpy(row + x0, want + x0, LinePixels * sizeof(COLORREF));
+        }
+        for (; bits != 0; bits &= bits - 1) {
+            const int x0 = std::countr_zero(bits) * LinePixels;
+            changed |= CopyChanged(row, want, x0, x0 + LinePixels - 1);
+        }
+        if (changed)
+            damage_.set(y);
+    }
+    drawnLines_.fill(0);
+    courseKnown_ = true;
+    courseBack_ = back;
+    courseColor_ = color;
+    courseOpen_ = open;
+    courseShut_ = shut;
 }
 
 void Canvas::Circle(float x, float y, float radius, COLORREF color) {
@@ -297,100 +395,72 @@ void Canvas::Arc(float x, float y, float radius, COLORREF color, float start, fl
 // A negative radius, or a centre or radius beyond 2^24, draws nothing.
 void Canvas::Outline(float xf, float yf, float radius, COLORREF color, bool wholeCircle,
                      float start, float end) {
+    if (reference_)
+        reference_->Outline(xf, yf, radius, color, wholeCircle, start, end);
+    Settle();
     ++changes_;
-    damage_.set();  // until each operation tells its own rows
-    if (!std::isfinite(xf) || !std::isfinite(yf) || !std::isfinite(radius))
-        return;
-    if (radius < 0.0f || radius > Reach || std::fabs(xf) > Reach || std::fabs(yf) > Reach)
-        return;
-
-    bool full = wholeCircle;
-    double sx = 1.0, sy = 0.0, ex = 1.0, ey = 0.0;  // unit vectors, y up
-    bool narrow = true;                             // the span is at most half a turn
-    if (!full) {
-        if (!std::isfinite(start) || !std::isfinite(end))
+    // The kept runs of a radius the game draws: a copy of each, clipped. Its
+    // angles and radius were found good when it was kept; the centre is checked here.
+    const Outlines::Kept::Shape* shape =
+        fast_ ? keptOutlines_.Find(radius, wholeCircle, start, end) : nullptr;
+    Outlines::Geometry g;
+    if (!shape || !std::isfinite(xf) || !std::isfinite(yf)) {
+        if (!Outlines::Prepare(xf, yf, radius, wholeCircle, start, end, g))
             return;
-        double span = static_cast<double>(end) - static_cast<double>(start);
-        if (span == 0.0 || std::fabs(span) >= TwoPi) {
-            full = true;
-        } else {
-            if (span < 0.0)
-                span += TwoPi;
-            sx = std::cos(static_cast<double>(start));
-            sy = std::sin(static_cast<double>(start));
-            ex = std::cos(static_cast<double>(end));
-            ey = std::sin(static_cast<double>(end));
-            narrow = span <= std::numbers::pi;
-        }
-    }
-    // Does the direction (px, py), y up, lie within the arc's angles?
-    auto inArc = [&](double px, double py) {
-        if (narrow)
-            return sx * py - sy * px >= 0.0 && px * ey - py * ex >= 0.0;
-        // wider than half a turn: not strictly inside the complement, end to start
-        return !(ex * py - ey * px > 0.0 && px * sy - py * sx > 0.0);
-    };
-
-    const int64_t cx = ToPixel(xf);
-    const int64_t cy = ToPixel(yf);
-    const double rin = static_cast<double>(radius) - 0.5;
-    const double rout = static_cast<double>(radius) + 0.5;
-    const double in2 = rin > 0.0 ? rin * rin : 0.0;  // exact: r has 24 significant bits
-    const double out2 = rout * rout;
-
-    // The box that the outline's pixels can occupy, as offsets from the centre
-    // (y down); for an arc, from the extremes of cos and sin over its angles,
-    // widened by a pixel (the per-pixel test below is the exact one).
-    const double reach = std::ceil(rout);
-    double left = -reach, right = reach, top = -reach, bottom = reach;
-    if (!full) {
-        const double rin0 = std::max(rin, 0.0);
-        double cosMin = std::min(sx, ex), cosMax = std::max(sx, ex);
-        double sinMin = std::min(sy, ey), sinMax = std::max(sy, ey);
-        if (inArc(1, 0))
-            cosMax = 1;
-        if (inArc(-1, 0))
-            cosMin = -1;
-        if (inArc(0, 1))
-            sinMax = 1;
-        if (inArc(0, -1))
-            sinMin = -1;
-        auto lowest = [&](double v) { return std::min(v * rout, v * rin0) - 1.0; };
-        auto highest = [&](double v) { return std::max(v * rout, v * rin0) + 1.0; };
-        left = std::max(left, lowest(cosMin));
-        right = std::min(right, highest(cosMax));
-        top = std::max(top, -highest(sinMax));  // screen y = -math y
-        bottom = std::min(bottom, -lowest(sinMin));
-    }
-    // the box on the canvas; all values here are within +-2^25
-    const int64_t xFrom = std::max<int64_t>(0, cx + static_cast<int64_t>(std::floor(left)));
-    const int64_t xTo = std::min<int64_t>(W - 1, cx + static_cast<int64_t>(std::ceil(right)));
-    const int64_t yTop = std::max<int64_t>(0, cy + static_cast<int64_t>(std::floor(top)));
-    const int64_t yBottom = std::min<int64_t>(H - 1, cy + static_cast<int64_t>(std::ceil(bottom)));
-    if (xFrom > xTo)
+        if (fast_)
+            shape = keptOutlines_.Keep(radius, wholeCircle, start, end, g);
+    } else if (std::fabs(xf) > LineRaster::Reach || std::fabs(yf) > LineRaster::Reach) {
         return;
+    }
+    const int64_t cx = LineRaster::ToPixel(xf);
+    const int64_t cy = LineRaster::ToPixel(yf);
     COLORREF* px = pixels_.data();
+    if (shape) {
+        const int64_t left = std::max<int64_t>(0, cx + shape->Left);
+        const int64_t right = std::min<int64_t>(W - 1, cx + shape->Right);
+        const int64_t top = std::max<int64_t>(0, cy + shape->Top);
+        const int64_t bottom = std::min<int64_t>(H - 1, cy + shape->Bottom);
+        if (shape->Count == 0 || left > right || top > bottom)
+            return;
+        const Outlines::Run* runs = keptOutlines_.Runs(*shape);
+        if (left == cx + shape->Left && right == cx + shape->Right && top == cy + shape->Top &&
+            bottom == cy + shape->Bottom) {
+            // wholly on the canvas, as nearly always: no clipping, short runs
+            for (int i = 0; i < shape->Count; ++i) {
+                const int y = static_cast<int>(cy) + runs[i].Dy;
+                const int from = static_cast<int>(cx) + runs[i].From;
+                const int to = static_cast<int>(cx) + runs[i].To;
+                COLORREF* p = px + y * W;
+                for (int x = from; x <= to; ++x) p[x] = color;
+                drawnLines_[y] |= LinesOf(from, to);
+            }
+            for (int64_t row = top; row <= bottom; ++row) damage_.set(static_cast<size_t>(row));
+            return;
+        }
+        for (int i = 0; i < shape->Count; ++i) {
+            const int64_t row = cy + runs[i].Dy;
+            const int64_t from = std::max<int64_t>(0, cx + runs[i].From);
+            const int64_t to = std::min<int64_t>(W - 1, cx + runs[i].To);
+            if (row >= 0 && row < H && from <= to) {
+                FillRun(px + row * W + from, to - from + 1, color);
+                drawnLines_[row] |= LinesOf(static_cast<int>(from), static_cast<int>(to));
+            }
+        }
+        for (int64_t row = top; row <= bottom; ++row) damage_.set(static_cast<size_t>(row));
+        return;
+    }
+
+    // the box on the canvas; all values here are within +-2^25
+    const int64_t xFrom = std::max<int64_t>(0, cx + g.Left);
+    const int64_t xTo = std::min<int64_t>(W - 1, cx + g.Right);
+    const int64_t yTop = std::max<int64_t>(0, cy + g.Top);
+    const int64_t yBottom = std::min<int64_t>(H - 1, cy + g.Bottom);
+    if (xFrom > xTo || yTop > yBottom)
+        return;
     for (int64_t row = yTop; row <= yBottom; ++row) {
         const int64_t dy = row - cy;
-        const double dy2 = static_cast<double>(dy * dy);
-        // a = the largest dx >= 0 with dx^2 + dy^2 < out2
-        const double tOut = out2 - dy2;
-        if (tOut <= 0.0)
-            continue;
-        int64_t a = static_cast<int64_t>(std::sqrt(tOut));
-        while (static_cast<double>((a + 1) * (a + 1)) < tOut) ++a;
-        while (a >= 0 && static_cast<double>(a * a) >= tOut) --a;
-        if (a < 0)
-            continue;
-        // b = the smallest dx >= 0 with dx^2 + dy^2 >= in2
-        const double tIn = in2 - dy2;
-        int64_t b = 0;
-        if (tIn > 0.0) {
-            b = static_cast<int64_t>(std::sqrt(tIn));
-            while (b > 0 && static_cast<double>((b - 1) * (b - 1)) >= tIn) --b;
-            while (static_cast<double>(b * b) < tIn) ++b;
-        }
-        if (b > a)
+        int64_t b = 0, a = 0;
+        if (!g.Row(dy, b, a))
             continue;
         COLORREF* line = px + row * W;
         // the right piece cx + b .. cx + a, and the left piece cx - a .. cx - b
@@ -400,24 +470,24 @@ void Canvas::Outline(float xf, float yf, float radius, COLORREF color, bool whol
             const int64_t to = std::min(xTo, piece[1]);
             if (from > to)
                 continue;
-            if (full) {
+            if (g.Full) {
                 FillRun(line + from, to - from + 1, color);
             } else {
                 for (int64_t x = from; x <= to; ++x)
-                    if (inArc(static_cast<double>(x - cx), static_cast<double>(-dy)))
+                    if (g.InArc(static_cast<double>(x - cx), static_cast<double>(-dy)))
                         line[x] = color;
             }
         }
     }
+    Drawn(static_cast<int>(xFrom), static_cast<int>(xTo), static_cast<int>(yTop),
+          static_cast<int>(yBottom));
 }
 
-// Scanline seed fill (Heckbert's span algorithm) with an explicit stack. Runs
-// are first painted in the border colour, so that a painted pixel stops the
-// scan exactly like a border pixel and no pixel is visited twice; when the fill
-// colour differs, the painted runs are recorded and recoloured at the end.
 int32_t Canvas::ExtFloodFill(int32_t x, int32_t y, COLORREF border, uint32_t fillType) {
+    if (reference_)
+        reference_->ExtFloodFill(x, y, border, fillType);
+    Settle();
     ++changes_;
-    damage_.set();  // until each operation tells its own rows
     if (fillType != FLOODFILLBORDER)
         return 0;
     if (x < 0 || x >= W || y < 0 || y >= H)
@@ -429,10 +499,12 @@ int32_t Canvas::ExtFloodFill(int32_t x, int32_t y, COLORREF border, uint32_t fil
         return 0;  // a hollow brush paints nothing
 
     const bool recolour = fillColor_ != border;
+    courseKnown_ = false;  // it may paint anywhere
     fillStack_.clear();
     fillRuns_.clear();
     auto paint = [&](int row, int l, int r) {  // inclusive
         FillRun(px + row * W + l, r - l + 1, border);
+        damage_.set(row);
         if (recolour)
             fillRuns_.push_back(Pack(row, l, r, 0));
     };
@@ -499,8 +571,10 @@ int32_t Canvas::ExtFloodFill(int32_t x, int32_t y, COLORREF border, uint32_t fil
 // the canvas; SRCPAINT ORs, SRCAND ANDs, bit by bit on every channel. Any other
 // raster operation draws nothing.
 void Canvas::Transfer(int x, int y, const Picture& picture, uint32_t rasterOp) {
+    if (reference_)
+        reference_->Transfer(x, y, picture, rasterOp);
+    Settle();
     ++changes_;
-    damage_.set();  // until each operation tells its own rows
     if (rasterOp != SRCPAINT && rasterOp != SRCAND)
         return;
     const int w = picture.Width;
@@ -517,6 +591,8 @@ void Canvas::Transfer(int x, int y, const Picture& picture, uint32_t rasterOp) {
     if (x0 >= x1 || y0 >= y1)
         return;
     const int64_t n = x1 - x0;
+    Drawn(static_cast<int>(x0), static_cast<int>(x1 - 1), static_cast<int>(y0),
+          static_cast<int>(y1 - 1));
     for (int64_t cy = y0; cy < y1; ++cy) {
         COLORREF* dst = pixels_.data() + cy * CanvasWidth + x0;
         const COLORREF* src = picture.Pixels.data() + (cy - y) * w + (x0 - x);

@@ -7,12 +7,13 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
-using COLORREF = uint32_t;  // 0x00BBGGRR
+#include "platform/canvas_outlines.h"
+#include "platform/canvas_size.h"
 
-constexpr int CanvasWidth = 640;
-constexpr int CanvasHeight = 480;
+using COLORREF = uint32_t;  // 0x00BBGGRR
 
 constexpr uint32_t SRCPAINT = 0x00EE0086;  // destination OR source
 constexpr uint32_t SRCAND = 0x008800C6;    // destination AND source
@@ -36,7 +37,7 @@ public:
     // Sets the colour used for clearing and clears the whole canvas to it.
     void SetBackColor(COLORREF color);
     COLORREF BackColor() const { return backColor_; }
-    void Clear();
+    void Clear();  // takes effect when the canvas is next drawn on or read
 
     // 1-pixel outlines. Angles are radians from 3 o'clock, counter-clockwise as
     // seen on screen (y grows downward); an arc runs counter-clockwise from start
@@ -46,38 +47,87 @@ public:
     void Arc(float x, float y, float radius, COLORREF color, float start, float end);
 
     // The fill is what ExtFloodFill paints with; a transparent fill paints nothing.
-    void SetFillStyle(FillStyle style) { fillStyle_ = style; }
+    void SetFillStyle(FillStyle style) {
+        fillStyle_ = style;
+        if (reference_)
+            reference_->SetFillStyle(style);
+    }
     FillStyle GetFillStyle() const { return fillStyle_; }
-    void SetFillColor(COLORREF color) { fillColor_ = color; }
+    void SetFillColor(COLORREF color) {
+        fillColor_ = color;
+        if (reference_)
+            reference_->SetFillColor(color);
+    }
     COLORREF FillColor() const { return fillColor_; }
 
     // Paints the 4-connected region around the seed that is bounded by pixels of
     // the border colour. Returns nonzero when something could be filled.
     int32_t ExtFloodFill(int32_t x, int32_t y, COLORREF border, uint32_t fillType);
 
+    // The course: a line between each two neighbouring points of the ceiling,
+    // then of the floor, in `color`, then ExtFloodFill from (0, 0) and from
+    // (0, CanvasHeight - 1) bounded by `color`. Right after a clear, with the
+    // fill colour the walls' and the walls an unbroken barrier, it is one pass
+    // that writes only the pixels that differ from the frame before.
+    void Course(std::span<const CoursePoint> ceiling, std::span<const CoursePoint> floor,
+                COLORREF color);
+
     // Combines a picture, at its own size, with the canvas at a top-left corner.
     void Transfer(int x, int y, const Picture& picture, uint32_t rasterOp);
 
-    COLORREF Pixel(int x, int y) const { return pixels_[static_cast<size_t>(y) * CanvasWidth + x]; }
-    const COLORREF* Pixels() const { return pixels_.data(); }
+    COLORREF Pixel(int x, int y) const {
+        return clearPending_ ? backColor_ : pixels_[static_cast<size_t>(y) * CanvasWidth + x];
+    }
+    const COLORREF* Pixels() const {
+        Settle();
+        return pixels_.data();
+    }
 
     // Grows with every clear and every drawing operation, whether or not it
     // touched a pixel: a host shows the canvas again only when this has moved.
     uint64_t Changes() const { return changes_; }
 
     // The rows that may have changed since the host last took them: a host
-    // sends only these to the display. Every row counts at first.
+    // sends only these to the display. Every row counts at first. Each
+    // operation adds the rows of its clipped bounds; a clear and the course
+    // add only the rows where a pixel really changed.
     using Rows = std::bitset<CanvasHeight>;
-    const Rows& Damage() const { return damage_; }
+    const Rows& Damage() const {
+        Settle();
+        return damage_;
+    }
     void ClearDamage() { damage_.reset(); }
 
+    // From now on `reference` is this canvas as it stands, and is given every
+    // operation this canvas is given, drawn the straightforward way (an
+    // immediate clear, every line, the general flood fill, every outline
+    // worked out anew): tests compare the two pixel by pixel. Null stops it.
+    void Follow(Canvas* reference);
+
 private:
-    std::array<COLORREF, CanvasWidth * CanvasHeight> pixels_{};
+    // Pixels and damage are mutable because a pending clear is carried out
+    // when they are first read.
+    alignas(64) mutable std::array<COLORREF, CanvasWidth * CanvasHeight> pixels_{};
     COLORREF backColor_ = 0;
     COLORREF fillColor_ = 0;
     FillStyle fillStyle_ = FillStyle::Transparent;
     uint64_t changes_ = 0;
-    Rows damage_ = Rows().set();
+    mutable Rows damage_ = Rows().set();
+    mutable bool clearPending_ = false;
+    bool fast_ = true;  // false: the straightforward way only
+    Canvas* reference_ = nullptr;
+
+    // What the last one-pass course left, known to hold wherever nothing has
+    // been drawn since: each column's open rows (see canvas_course.h), and per
+    // row the 16-pixel lines drawn over since then, one bit each.
+    mutable bool courseKnown_ = false;
+    COLORREF courseBack_ = 0;
+    COLORREF courseColor_ = 0;
+    std::array<int16_t, CanvasWidth> courseOpen_{};
+    std::array<int16_t, CanvasWidth> courseShut_{};
+    std::array<uint64_t, CanvasHeight> drawnLines_{};
+
+    Outlines::Kept keptOutlines_;
     // working memory of the flood fill, kept so that a fill allocates nothing:
     // the spans still to be scanned, and (when the fill colour is not the
     // border colour) the runs painted so far, both packed into 32 bits
@@ -86,4 +136,10 @@ private:
 
     void Outline(float x, float y, float radius, COLORREF color, bool wholeCircle, float start,
                  float end);
+    void Settle() const;  // carries out a pending clear
+    // Pixels in columns x0..x1 of rows y0..y1 (on the canvas) may have changed.
+    void Drawn(int x0, int x1, int y0, int y1);
+    void Drawn(int x0, int x1, int y);
+    void CourseInOnePass(const std::array<int16_t, CanvasWidth>& open,
+                         const std::array<int16_t, CanvasWidth>& shut, COLORREF color);
 };

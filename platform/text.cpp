@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/caption_glyphs.h"
+
 namespace {
 
 // Labels are laid out for Windows at 96 DPI: 18 pt is 24 px.
@@ -97,6 +99,7 @@ LabelText::LabelText(FontFace face) : face_(std::move(face)) {}
 
 LabelText::~LabelText() {
     for (const OpenFont& open : fonts_) {
+        CaptionGlyphs::Forget(open.Font);
         TTF_CloseFont(open.Font);
     }
     TTF_Quit();
@@ -155,6 +158,10 @@ void LabelText::Render(const std::string& caption, const LabelFont& font, COLORR
     out.Pixels.clear();
     TTF_Font* ttf = caption.empty() ? nullptr : FontFor(font);
     if (!ttf) {
+        return;
+    }
+    // The counters' captions change every tick: from kept glyphs where the font allows.
+    if (CaptionGlyphs::Render(ttf, caption, color, out)) {
         return;
     }
     const SDL_Color fore{static_cast<Uint8>(color & 0xFF), static_cast<Uint8>((color >> 8) & 0xFF),

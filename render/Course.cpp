@@ -1,5 +1,8 @@
 #include "course/Course.h"
 
+#include <algorithm>
+#include <span>
+
 #include "shell/Common.h"
 #include "shell/MainForm.h"
 
@@ -14,28 +17,29 @@ int16_t CanvasX(int16_t worldX) {
     return static_cast<int16_t>(worldX - Common::Distance);
 }
 
-// Every segment every time, also those far off the canvas: the canvas clips them.
-void DrawWall(const std::array<WallPoint, CourseSlots>& wall, int16_t count) {
-    for (int i = 0; i <= count - 2; ++i) {
-        canvas.Line(CanvasX(wall[i].X), wall[i].Y, CanvasX(wall[i + 1].X), wall[i + 1].Y,
-                    WallGreen);
-    }
+// A wall's polyline on the canvas: its points, then past its last point level
+// to the right edge. Every segment every time, also those far off the canvas:
+// the canvas clips them.
+std::span<const CoursePoint> WallLine(const std::array<WallPoint, CourseSlots>& wall, int16_t count,
+                                      std::array<CoursePoint, CourseSlots + 1>& line) {
     if (count < 1) {
-        return;  // a wall with no points has no end to close
+        return {};  // a wall with no points has no end to close
     }
-    // Past its last point the wall goes on level to the right edge.
-    const WallPoint& last = wall[count - 1];
-    canvas.Line(CanvasX(last.X), last.Y, WallEndX, last.Y, WallGreen);
+    const int n = std::min<int>(count, CourseSlots);
+    for (int i = 0; i < n; ++i) {
+        line[i] = {static_cast<float>(CanvasX(wall[i].X)), static_cast<float>(wall[i].Y)};
+    }
+    line[n] = {static_cast<float>(WallEndX), static_cast<float>(wall[n - 1].Y)};
+    return {line.data(), static_cast<size_t>(n) + 1};
 }
 
 }  // namespace
 
 void DrawWalls() {
-    DrawWall(Common::UpperWall, Common::UpperWallNum);
-    DrawWall(Common::LowerWall, Common::LowerWallNum);
+    static std::array<CoursePoint, CourseSlots + 1> upper, lower;  // kept: no allocation a frame
     canvas.SetFillStyle(FillStyle::Solid);
-    canvas.ExtFloodFill(0, 0, WallGreen, FLOODFILLBORDER);
-    canvas.ExtFloodFill(0, CanvasHeight - 1, WallGreen, FLOODFILLBORDER);
+    canvas.Course(WallLine(Common::UpperWall, Common::UpperWallNum, upper),
+                  WallLine(Common::LowerWall, Common::LowerWallNum, lower), WallGreen);
     canvas.SetFillStyle(FillStyle::Transparent);
 }
 

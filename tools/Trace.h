@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "course/Course.h"
 
@@ -18,7 +19,10 @@ struct TickRecord {
     const BubbleSnapshot* Before;  // the bubbles before the tick; null on the load step
 };
 
-std::string TraceLine(const TickRecord& record);
+// The tick's JSON line, newline included, formatted into one buffer that is
+// reused from call to call (the view holds until the next): once the buffer
+// has grown to the longest line, a line allocates nothing.
+std::string_view TraceLine(const TickRecord& record);
 std::string CourseJson();
 
 // XXH3-64 (seed 0) of the canvas pixels as little-endian 32-bit values.

@@ -157,7 +157,7 @@ private:
 
     // The line is made only when there is a trace to write it to.
     bool WriteTrace(const TickRecord& record) {
-        if (!outputs_.Trace || outputs_.Trace->Write(TraceLine(record) + "\n")) {
+        if (!outputs_.Trace || outputs_.Trace->Write(TraceLine(record))) {
             return true;
         }
         Commit(outputs_.Trace);  // which says why

@@ -4,15 +4,20 @@
 #include "shell/Common.h"
 #include "shell/MainForm.h"
 #include "tests/Allocations.h"
+#include "tests/CanvasCheck.h"
 #include "tests/robustness/Invariants.h"
 #include "tests/robustness/StateHash.h"
 
 namespace {
 
-void Start(uint32_t courseSeed) {
+// The game's canvas is followed by a reference drawn the straightforward way,
+// and every frame of the first play is compared with it.
+const Canvas* Start(uint32_t courseSeed) {
     Common::ResetRun();
+    const Canvas* reference = &CanvasCheck::FollowGame();
     Random::FixSeed(courseSeed);
     MainForm::Load();
+    return reference;
 }
 
 // False when one of the events closed the window: the program ends there.
@@ -35,9 +40,14 @@ bool Deliver(const std::vector<PlayerEvent>& events) {
 }  // namespace
 
 void Play(Recording& recording, Player& player, int64_t ticks, bool kept, Coverage& coverage) {
-    Start(recording.CourseSeed);
+    const Canvas& reference = *Start(recording.CourseSeed);
     Invariants invariants;
     invariants.Loaded();
+    if (std::string differs = CanvasCheck::FirstDifference(MainForm::canvas, reference);
+        !differs.empty()) {
+        throw Broken(0,
+                     "the load step's frame differs from the straightforward drawing: " + differs);
+    }
     recording.Events.clear();
     recording.Hashes.clear();
     if (kept) {
@@ -75,6 +85,10 @@ void Play(Recording& recording, Player& player, int64_t ticks, bool kept, Covera
 
         if (std::string broken = invariants.Check(before); !broken.empty()) {
             throw Broken(tick, broken);
+        }
+        if (std::string differs = CanvasCheck::FirstDifference(MainForm::canvas, reference);
+            !differs.empty()) {
+            throw Broken(tick, "the frame differs from the straightforward drawing: " + differs);
         }
         if (kept) {
             recording.Hashes.push_back(StateHash());
