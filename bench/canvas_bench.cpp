@@ -415,15 +415,6 @@ int main(int argc, char** argv) {
             std::printf(" (goal <= %.1f)", t.Goal);
         std::printf("\n");
     }
-    for (const auto& t : ticks) {
-        const Spread r = Ratio(reporter, t.Name, clear);
-        char value[96];
-        std::snprintf(value, sizeof value, "%.2f clears (%.2f to %.2f)", r.Median, r.Low, r.High);
-        char goal[32] = "-";
-        if (t.Goal > 0)
-            std::snprintf(goal, sizeof goal, "at most %.1f", t.Goal);
-        Summary(t.Label, value, goal, t.Goal > 0 ? (r.Median <= t.Goal ? "met" : "not met") : "-");
-    }
     const Spread made = Of(reporter.Counters["BM_Allocations"]);
     std::printf("heap allocations per tick after the load step: %.4f\n", made.Median);
     Summary("allocations per tick after the load step", std::to_string(made.Median).substr(0, 6),

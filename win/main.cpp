@@ -97,6 +97,11 @@ int main() {
         case Request::Run:
             break;
     }
+    if (line.Scale != 1) {
+        // The Linux game's option; this window keeps to 640 x 480.
+        Complain("hekiraplane", "--scale: the Windows program opens at 640 x 480 only");
+        return BadArguments;
+    }
 
     HostOptions options;
     options.Seed = HekiraTimeSeed();

@@ -40,6 +40,10 @@ done <<'CASES'
 --scale 0
 CASES
 
+run --scale 2
+expect_eq "$status/$out/$(tr -d '\r' <<<"$err")" \
+  "2//hekiraplane: --scale: the Windows program opens at 640 x 480 only" "--scale 2"
+
 run --record "$work/missing/run.keys"
 expect_eq "$status/$out" "2/" "--record into a missing folder: status/stdout"
 grep -q "^hekiraplane: --record $work/missing/run.keys: cannot create a file in the folder .*missing: " <<<"$err" ||
