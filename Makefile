@@ -94,8 +94,8 @@ test: web
 # hekiraplane-1.0-windows-x86_64.zip. make test runs them under Wine.
 .PHONY: windows
 windows: deps
-	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=win/mingw-w64-x86_64.cmake \
+	@cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=win/mingw-w64-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release >/dev/null
-	cmake --build build-windows -j $(JOBS)
+	@scripts/build build-windows -j $(JOBS)
 test: windows
 bench: windows

@@ -30,14 +30,14 @@ run-web: web
 
 $(WEB_DIR)/EmbeddedPictures.cpp: $(WEB_PICTURES) assets/embed.cmake
 	@mkdir -p $(WEB_DIR)
-	cmake -DDIR=assets -DNAMES=$(subst $(web_space),$(web_comma),$(basename $(notdir $(WEB_PICTURES)))) \
+	@cmake -DDIR=assets -DNAMES=$(subst $(web_space),$(web_comma),$(basename $(notdir $(WEB_PICTURES)))) \
 	  -DOUTPUT=$@ -P assets/embed.cmake
 
 # Only the two headers the core needs from outside are made visible to emcc,
 # not all of /usr/include.
 $(WEB_DIR)/include/xxhash.h $(WEB_DIR)/include/stb_image.h:
 	@mkdir -p $(WEB_DIR)/include
-	ln -sf $(if $(findstring stb,$@),/usr/include/stb/stb_image.h,/usr/include/xxhash.h) $@
+	@ln -sf $(if $(findstring stb,$@),/usr/include/stb/stb_image.h,/usr/include/xxhash.h) $@
 
 # One object per source, each with the headers it includes as its
 # dependencies. -msimd128 -msse2: the canvas's SSE2 loops as WebAssembly SIMD.
@@ -49,27 +49,29 @@ WEB_CXXFLAGS := -std=c++20 -O3 -Wall -Wextra -Werror -msimd128 -msse2 -I. -I$(WE
 
 $(WEB_DIR)/obj/%.o: %.cpp $(WEB_DIR)/include/xxhash.h $(WEB_DIR)/include/stb_image.h web/web.mk CMakeLists.txt
 	@mkdir -p $(dir $@)
-	$(EMXX) $(WEB_CXXFLAGS) -MMD -MP -c $< -o $@
+	@$(EMXX) $(WEB_CXXFLAGS) -MMD -MP -c $< -o $@
 
 $(WEB_DIR)/obj/EmbeddedPictures.o: $(WEB_DIR)/EmbeddedPictures.cpp web/web.mk
 	@mkdir -p $(dir $@)
-	$(EMXX) $(WEB_CXXFLAGS) -MMD -MP -c $< -o $@
+	@$(EMXX) $(WEB_CXXFLAGS) -MMD -MP -c $< -o $@
 
 -include $(WEB_OBJECTS:.o=.d)
 
 $(WEB_SITE)/hekiraplane.wasm: $(WEB_OBJECTS)
 	@mkdir -p $(WEB_SITE)
-	$(EMXX) -O3 -msimd128 $(WEB_OBJECTS) -o $(WEB_SITE)/hekiraplane.js \
+	@echo "web: $(WEB_SITE) (the page, its core as WebAssembly)"
+	@$(EMXX) -O3 -msimd128 $(WEB_OBJECTS) -o $(WEB_SITE)/hekiraplane.js \
 	  -sMODULARIZE=1 -sEXPORT_NAME=HekiraModule -sENVIRONMENT=web,node -sFILESYSTEM=0 \
 	  -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0 \
 	  -sEXPORTED_FUNCTIONS=$(WEB_EXPORTS) -sEXPORTED_RUNTIME_METHODS=UTF8ToString
 
 $(WEB_SITE)/%: web/%
 	@mkdir -p $(WEB_SITE)
-	cp $< $@
+	@cp $< $@
 
 $(WEB_SITE)/$(WEB_FONT): web/make-font web/label-text.txt
-	/usr/bin/python3 web/make-font web/label-text.txt $(WEB_SITE)
+	@echo "web: $@"
+	@/usr/bin/python3 web/make-font web/label-text.txt $(WEB_SITE)
 
 # make bench measures the page too (tests/web/page_bench.js, from bench/run).
 bench: web
