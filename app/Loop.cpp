@@ -11,10 +11,10 @@
 
 #include "app/Events.h"
 #include "app/GameWindow.h"
-#include "app/KeyRecord.h"
 #include "app/Signals.h"
-#include "app/TickClock.h"
 #include "app/Video.h"
+#include "host/KeyRecord.h"
+#include "host/TickClock.h"
 #include "platform/paint.h"
 #include "platform/random.h"
 #include "shell/Common.h"

@@ -2,7 +2,7 @@
 
 #include <signal.h>
 
-#include "tools/OutputFile.h"
+#include "host/OutputFile.h"
 
 namespace {
 

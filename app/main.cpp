@@ -2,10 +2,10 @@
 #include <memory>
 #include <string>
 
-#include "app/CommandLine.h"
-#include "app/KeyRecord.h"
 #include "app/Loop.h"
 #include "app/Signals.h"
+#include "host/CommandLine.h"
+#include "host/KeyRecord.h"
 #include "platform/random.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/KeyScript.h"
+#include "host/KeyScript.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Fresh.h"
+#include "host/KeyScript.h"
 #include "tests/CanvasCheck.h"
-#include "tools/KeyScript.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 
-#include "app/TickClock.h"
+#include "host/TickClock.h"
 
 namespace {
 

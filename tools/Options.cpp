@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string_view>
 
-#include "tools/Arguments.h"
-#include "tools/OutputFile.h"
-#include "tools/Words.h"
+#include "host/Arguments.h"
+#include "host/OutputFile.h"
+#include "host/Words.h"
 
 const char* const Usage =
     "usage: hekiraplane-replay [--seed N] [--keys FILE|-] [--ticks N] [--trace FILE|-]\n"

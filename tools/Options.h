@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/Arguments.h"
+#include "host/Arguments.h"
 
 extern const char* const Usage;
 

@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "host/KeyScript.h"
+#include "host/OutputFile.h"
+#include "host/Words.h"
 #include "platform/paint.h"
 #include "platform/png.h"
 #include "platform/random.h"
 #include "shell/Common.h"
 #include "shell/MainForm.h"
-#include "tools/KeyScript.h"
 #include "tools/Options.h"
-#include "tools/OutputFile.h"
 #include "tools/Trace.h"
-#include "tools/Words.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/KeyRecord.h"
-#include "app/TickClock.h"
+#include "host/KeyRecord.h"
+#include "host/TickClock.h"
 #include "shell/GameCore.h"
 #include "win/Frame.h"
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/TickClock.h"
+#include "host/TickClock.h"
 #include "win/Host.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
-#include "app/KeyRecord.h"
+#include "host/CommandLine.h"
+#include "host/KeyRecord.h"
 #include "shell/GameCore.h"
 #include "win/Host.h"
 

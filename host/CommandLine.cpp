@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "host/CommandLine.h"
 
 std::optional<std::string> ParseCommandLine(int argc, char** argv, CommandLine& line) {
     // One line for each option that takes a value.

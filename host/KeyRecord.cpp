@@ -1,8 +1,8 @@
-#include "app/KeyRecord.h"
+#include "host/KeyRecord.h"
 
 #include <cstdio>
 
-#include "tools/Words.h"
+#include "host/Words.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "tools/OutputFile.h"
+#include "host/OutputFile.h"
 
 class KeyRecord {
 public:

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/Arguments.h"
+#include "host/Arguments.h"
 
 struct CommandLine {
     Request What = Request::Run;

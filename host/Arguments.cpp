@@ -1,4 +1,4 @@
-#include "tools/Arguments.h"
+#include "host/Arguments.h"
 
 #include <set>
 #include <string_view>

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "tools/Words.h"
+#include "host/Words.h"
 
 // Takes an option's value (stores it); returns what is wrong with it, or nothing.
 using TakeValue = std::function<std::optional<std::string>(const std::string& value)>;

@@ -1,4 +1,4 @@
-#include "tools/KeyScript.h"
+#include "host/KeyScript.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tools/Words.h"
+#include "host/Words.h"
 
 // Windows' C library: its own name for close-on-exec, and bytes as they are
 // (no \r\n folding, no end at ^Z).

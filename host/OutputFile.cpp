@@ -1,4 +1,4 @@
-#include "tools/OutputFile.h"
+#include "host/OutputFile.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "tools/Words.h"
+#include "host/Words.h"
 
 namespace fs = std::filesystem;
 
