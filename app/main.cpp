@@ -15,13 +15,18 @@ namespace {
 constexpr int Failed = 1;
 constexpr int BadArguments = 2;
 
+constexpr char ExitStatuses[] =
+    "Exit status: 0 the game ended, 1 it could not start or the record could not be\n"
+    "written whole, 2 bad arguments or a record file that cannot be made, 128+N\n"
+    "ended by signal N (SIGINT, SIGTERM, SIGHUP; the record is kept).\n";
+
 void Complain(const std::string& message) {
     std::fprintf(stderr, "hekiraplane: %s\n", message.c_str());
 }
 
 // Help and version go to stdout, which may refuse them too.
-int Print(const char* what, const char* text) {
-    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+int Print(const char* what, const std::string& text) {
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
         Complain(std::string(what) + ": cannot write standard output");
         return Failed;
     }
@@ -38,7 +43,7 @@ int main(int argc, char** argv) {
     }
     switch (line.What) {
         case Request::Help:
-            return Print("--help", Help);
+            return Print("--help", std::string(Help) + ExitStatuses);
         case Request::Version:
             return Print("--version", HEKIRA_PRODUCT_NAME " " HEKIRA_VERSION "\n");
         case Request::Run:
