@@ -7,7 +7,7 @@ source "$(dirname "$0")/../window/lib.sh"
 source "$(dirname "$0")/lib.sh"
 
 # Part of every Windows 10 and 11 (msvcrt.dll is the system's own C library).
-allowed="advapi32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll"
+allowed="advapi32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll"
 for exe in "$game_exe" "$replay_exe"; do
   imports=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print tolower($3) }' | sort -u)
   [[ -n $imports ]] || fail "$(basename "$exe"): no import table read"
