@@ -9,3 +9,15 @@
 // row by row from the top-left: opaque in the picture's colour where its
 // mask is white, fully transparent elsewhere.
 std::vector<unsigned char> MaskedIcon(const Picture& picture, const Picture& mask, int scale);
+
+// The same at `width` x `height`, each pixel the nearest of the picture's.
+std::vector<unsigned char> SizedIcon(const Picture& picture, const Picture& mask, int width,
+                                     int height);
+
+// An .ico file of PNG images (Windows Vista and later read them), each
+// square, at most 256 pixels a side, with its side and its PNG bytes.
+struct IcoImage {
+    int Size;
+    std::vector<unsigned char> Png;
+};
+std::vector<unsigned char> IcoFile(const std::vector<IcoImage>& images);
