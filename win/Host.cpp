@@ -288,8 +288,7 @@ private:
     void PaintWhole(HDC dc) {
         RECT client{};
         GetClientRect(window_, &client);
-        const RECT picture{place_.Left, place_.Top,
-                           place_.Left + HekiraCanvasWidth * place_.Scale,
+        const RECT picture{place_.Left, place_.Top, place_.Left + HekiraCanvasWidth * place_.Scale,
                            place_.Top + HekiraCanvasHeight * place_.Scale};
         const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
         const RECT margins[] = {{client.left, client.top, client.right, picture.top},
@@ -331,8 +330,7 @@ private:
         fullScreen_ = !fullScreen_;
         if (fullScreen_) {
             GetWindowRect(window_, &windowed_);
-            const RECT whole =
-                Screen::Whole(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST));
+            const RECT whole = Screen::Whole(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST));
             SetWindowLongPtrW(window_, GWL_STYLE, FullScreenStyle | WS_VISIBLE);
             SetWindowPos(window_, HWND_TOP, whole.left, whole.top, whole.right - whole.left,
                          whole.bottom - whole.top, SWP_FRAMECHANGED | SWP_NOOWNERZORDER);

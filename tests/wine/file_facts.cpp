@@ -29,8 +29,8 @@ struct GroupEntry {  // GRPICONDIRENTRY
 // The icon group's sizes, and whether each image makes an icon.
 void Icons(HMODULE file) {
     HRSRC group = FindResourceW(file, L"HEKIRAPLANE", MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
-    const auto* data = group ? static_cast<const BYTE*>(LockResource(LoadResource(file, group)))
-                             : nullptr;
+    const auto* data =
+        group ? static_cast<const BYTE*>(LockResource(LoadResource(file, group))) : nullptr;
     std::printf("icon-sizes");
     int loaded = 0, count = 0;
     if (data) {
@@ -63,9 +63,9 @@ void Versions(const wchar_t* path) {
         std::printf("version none\n");
         return;
     }
-    for (const wchar_t* name : {L"ProductName", L"ProductVersion", L"FileVersion",
-                                L"FileDescription", L"CompanyName", L"LegalCopyright",
-                                L"OriginalFilename"}) {
+    for (const wchar_t* name :
+         {L"ProductName", L"ProductVersion", L"FileVersion", L"FileDescription", L"CompanyName",
+          L"LegalCopyright", L"OriginalFilename"}) {
         const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
         wchar_t* value = nullptr;
         UINT length = 0;
