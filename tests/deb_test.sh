@@ -57,6 +57,7 @@ for pair in hekiraplane:record hekiraplane-replay:keys; do
 done
 
 version=$("$work/root/usr/games/hekiraplane" --version) || fail "the packaged game does not run"
-[[ $version == "HekiraPlane 1.0" ]] || fail "the packaged game says '$version'"
+[[ $version == "$(printf 'HekiraPlane 1.0\nCopyright (c) 2026 The HekiraPlane authors\nMIT licence: see LICENSE')" ]] ||
+  fail "the packaged game's --version, its name, version and licence, says '$version'"
 "$source/tests/scenarios/run" "$work/root/usr/games/hekiraplane-replay" \
   "$source/tests/scenarios/second_game.keys" || fail "the packaged replay tool strays from a scenario"

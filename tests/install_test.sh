@@ -45,7 +45,8 @@ for program in hekiraplane hekiraplane-replay; do
   file -b "$a/bin/$program" | grep -q ', stripped' || fail "bin/$program is not stripped: $(file -b "$a/bin/$program")"
 done
 version=$("$a/bin/hekiraplane" --version) || fail "the installed game does not run"
-[[ $version == "HekiraPlane 1.0" ]] || fail "the installed game says '$version'"
+[[ $version == "$(printf 'HekiraPlane 1.0\nCopyright (c) 2026 The HekiraPlane authors\nMIT licence: see LICENSE')" ]] ||
+  fail "the installed game's --version, its name, version and licence, says '$version'"
 grep -qx 'Exec=hekiraplane' "$a/share/applications/hekiraplane.desktop" ||
   fail "the desktop entry does not start the installed binary"
 for size in 64 128; do
