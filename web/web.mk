@@ -19,11 +19,11 @@ web_space := $(subst ,, )
 WEB_EXPORTS := $(subst $(web_space),$(web_comma),$(addprefix _Hekira,Start KeyDown KeyUp Tick \
   TickInterval Canvas Changes Repaints LabelCount GetLabel Caption Ended Scene CanvasHash \
   CanvasRgba) _malloc)
-WEB_PAGE := index.html host.js core.js clock.js keys.js
+WEB_PAGE := index.html host.js core.js clock.js keys.js LICENSE
 WEB_FONT := hekira-label-gothic.woff2
 
 .PHONY: web run-web
-web: deps $(WEB_SITE)/hekiraplane.wasm $(addprefix $(WEB_SITE)/,$(WEB_PAGE)) $(WEB_SITE)/$(WEB_FONT)
+web: deps-web $(WEB_SITE)/hekiraplane.wasm $(addprefix $(WEB_SITE)/,$(WEB_PAGE)) $(WEB_SITE)/$(WEB_FONT)
 
 run-web: web
 	node web/serve.js $(WEB_SITE) $(WEB_PORT)
@@ -66,6 +66,11 @@ $(WEB_SITE)/hekiraplane.wasm: $(WEB_OBJECTS)
 	  -sEXPORTED_FUNCTIONS=$(WEB_EXPORTS) -sEXPORTED_RUNTIME_METHODS=UTF8ToString
 
 $(WEB_SITE)/%: web/%
+	@mkdir -p $(WEB_SITE)
+	@cp $< $@
+
+# The game's licence travels with every copy of the page.
+$(WEB_SITE)/LICENSE: LICENSE
 	@mkdir -p $(WEB_SITE)
 	@cp $< $@
 

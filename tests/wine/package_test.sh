@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The players' zip holds the game, the replay tool, its read-me and the
-# licence texts (CR LF line ends) and nothing else; both programs carry the
-# icon and version information; both programs import only DLLs that every Windows 10 and 11
-# has; the game unpacked from the zip runs under Wine and ends with status 0.
+# The players' zip holds the game, the replay tool, its read-me, the game's
+# licence and the runtime libraries' licence texts (CR LF line ends) and
+# nothing else; both programs carry the icon and version information and
+# import only DLLs that every Windows 10 and 11 has; the game unpacked from
+# the zip runs under Wine and ends with status 0.
 set -euo pipefail
 source "$(dirname "$0")/../window/lib.sh"
 source "$(dirname "$0")/lib.sh"
@@ -42,8 +43,9 @@ expect_eq "$(unzip -Z1 "$zip" | grep -v '/$' | sort | paste -sd ' ')" \
   "$top/LICENSE.txt $top/LICENSES/gcc-runtime.txt $top/LICENSES/mingw-w64-runtime.txt $top/LICENSES/stb.txt $top/README.txt $top/hekiraplane-replay.exe $top/hekiraplane.exe" \
   "the zip's files"
 unzip -q "$zip" -d "$work/unpacked"
+cmp -s <(tr -d '\r' <"$work/unpacked/$top/LICENSE.txt") "$(dirname "$0")/../../LICENSE" ||
+  fail "the zip's LICENSE.txt is not the game's LICENSE"
 grep -q 'hekiraplane.exe' "$work/unpacked/$top/README.txt" || fail "the read-me does not say what to start"
-grep -q 'MIT License' "$work/unpacked/$top/LICENSE.txt" || fail "LICENSE.txt is not the game's MIT licence"
 for text in README.txt LICENSE.txt; do
   lines=$(wc -l <"$work/unpacked/$top/$text")
   crlf=$(grep -c $'\r$' "$work/unpacked/$top/$text" || true)
