@@ -43,12 +43,6 @@ std::wstring Wide(const char* text) {
     return wide;
 }
 
-// Windows' shift mask: 1 Shift, 2 Ctrl, 4 Alt.
-int32_t ShiftState() {
-    return (GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
-           (GetKeyState(VK_MENU) < 0 ? 4 : 0);
-}
-
 // A key-down that Windows repeats while the key is held.
 bool Repeated(LPARAM lParam) {
     return (lParam & (1 << 30)) != 0;
@@ -207,15 +201,26 @@ private:
                 continue;
             }
             // Sleep until the deadline or a message, whichever comes first.
-            const auto remaining = clock_.Remaining(TickClock::Clock::now());
-            LARGE_INTEGER due;
-            due.QuadPart = -std::max<LONGLONG>(
-                1, std::chrono::ceil<std::chrono::duration<LONGLONG, std::ratio<1, 10000000>>>(
-                       remaining)
-                       .count());
-            SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE);
-            MsgWaitForMultipleObjectsEx(1, &timer_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            // The timer stays set for the deadline while messages come and
+            // go (a held key repeats 25 times a second).
+            if (!timerSet_) {
+                SetTimerForDeadline();
+            }
+            if (MsgWaitForMultipleObjectsEx(1, &timer_, INFINITE, QS_ALLINPUT,
+                                            MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0) {
+                timerSet_ = false;
+            }
         }
+    }
+
+    void SetTimerForDeadline() {
+        const auto remaining = clock_.Remaining(TickClock::Clock::now());
+        LARGE_INTEGER due;
+        due.QuadPart = -std::max<LONGLONG>(
+            1,
+            std::chrono::ceil<std::chrono::duration<LONGLONG, std::ratio<1, 10000000>>>(remaining)
+                .count());
+        timerSet_ = SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE) != 0;
     }
 
     // Runs the tick when it is due; true when it ran.
@@ -225,6 +230,7 @@ private:
             return false;
         }
         clock_.Ticked(now);
+        timerSet_ = false;  // the next deadline is another
         if (options_.OnTick) {
             options_.OnTick();
         }
@@ -379,6 +385,13 @@ private:
         }
     }
 
+    // Windows' shift mask, 1 Shift, 2 Ctrl, 4 Alt, as the window's own key
+    // events left it: asking Windows (GetKeyState) costs a call to Wine's
+    // server for every key repeat.
+    int32_t ShiftState() const {
+        return (held_[VK_SHIFT] ? 1 : 0) | (held_[VK_CONTROL] ? 2 : 0) | (held_[VK_MENU] ? 4 : 0);
+    }
+
     // A key held as the window loses the keyboard would stay held while the
     // player is elsewhere: it goes up now.
     void ReleaseHeldKeys() {
@@ -507,6 +520,7 @@ private:
     uint32_t shown_ = 0;
     int64_t ticks_ = 0;
     bool limitReached_ = false;
+    bool timerSet_ = false;  // the timer is set for the clock's deadline
     std::array<bool, 256> held_{};
 
     int scale_ = 1;  // of the window when not in full screen
