@@ -111,8 +111,9 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
     if (!options.LinkPath.empty() &&
         (!options.KeysPath.empty() || options.Ticks != 0 || !options.TracePath.empty() ||
          !options.CoursePath.empty() || !options.Shots.empty())) {
-        return std::string("--link prints a link and runs nothing: --keys, --ticks, --trace, "
-                           "--course and --shot do not go with it");
+        return std::string(
+            "--link prints a link and runs nothing: --keys, --ticks, --trace, "
+            "--course and --shot do not go with it");
     }
     if (!options.Site.empty() && options.LinkPath.empty()) {
         return std::string("--site goes with --link");
