@@ -404,3 +404,23 @@ bool ParseRecord(std::string_view text, KeyScript& script, std::string& error) {
     return HoldsLink(text) ? ParseRunLink(text, script, error)
                            : ParseKeyScript(text, script, error);
 }
+
+std::optional<std::string> LoadRecord(const std::string& option, const std::string& value,
+                                      KeyScript& script) {
+    std::string error;
+    if (LooksLikeLink(value)) {
+        if (!ParseRunLink(value, script, error)) {
+            return option + " " + Printable(value, 60) + ": " + error;
+        }
+        return std::nullopt;
+    }
+    const std::string name = option + " " + Printable(value);
+    std::string text;
+    if (!ReadKeyScript(value, text, error)) {
+        return name + ": " + error;
+    }
+    if (!ParseRecord(text, script, error)) {
+        return name + (HoldsLink(text) ? ": " : " ") + error;
+    }
+    return std::nullopt;
+}

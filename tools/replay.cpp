@@ -253,31 +253,10 @@ void CatchSignals() {
 #endif
 }
 
-// A record from a file, standard input or a link given as the value itself.
-std::optional<std::string> ReadRecord(const std::string& option, const std::string& value,
-                                      KeyScript& script) {
-    std::string error;
-    if (LooksLikeLink(value)) {
-        if (!ParseRunLink(value, script, error)) {
-            return option + " " + Printable(value, 60) + ": " + error;
-        }
-        return std::nullopt;
-    }
-    const std::string name = option + " " + Printable(value);
-    std::string text;
-    if (!ReadKeyScript(value, text, error)) {
-        return name + ": " + error;
-    }
-    if (!ParseRecord(text, script, error)) {
-        return name + (HoldsLink(text) ? ": " : " ") + error;
-    }
-    return std::nullopt;
-}
-
 // --link: the record's link on standard output.
 int PrintLink(const Options& options) {
     KeyScript script;
-    if (auto error = ReadRecord("--link", options.LinkPath, script)) {
+    if (auto error = LoadRecord("--link", options.LinkPath, script)) {
         return Fail(*error);
     }
     if (options.Seed) {
@@ -326,7 +305,7 @@ int main(int argc, char** argv) {
 
     KeyScript script;
     if (!options.KeysPath.empty()) {
-        if (auto error = ReadRecord("--keys", options.KeysPath, script)) {
+        if (auto error = LoadRecord("--keys", options.KeysPath, script)) {
             return Fail(*error);
         }
     }
