@@ -122,6 +122,16 @@ int RunLoop(const LoopOptions& options) {
         }
         return true;
     };
+    // However the run ends from here on, its record ends with the ticks it ran.
+    struct EndOfRecord {
+        KeyRecord* Record;
+        const int64_t& Ticks;
+        ~EndOfRecord() {
+            if (Record) {
+                Record->End(Ticks);
+            }
+        }
+    } endOfRecord{options.Record, ticks};
     // False when the program ends with this event.
     const auto handle = [&](const SDL_Event& event) {
         if (options.Watch) {

@@ -297,7 +297,8 @@ std::optional<std::string> ReadEvents(Reader& reader, KeyScript& script) {
         }
         last = tick;
     }
-    if (script.End && !script.Events.empty() && *script.End < script.Events.back().Tick) {
+    // As in a key script, only the close comes after the last tick.
+    if (script.End && !script.Events.empty() && *script.End < script.Events.back().Tick - 1) {
         return "malformed: its end, tick " + std::to_string(*script.End) +
                ", comes before its last event";
     }

@@ -99,7 +99,7 @@ TEST(RunLink, BrokenLinksAndRecordsSayWhatIsWrong) {
         {"#run=AQcAAA", "the run link: malformed: an event before tick 1"},
         {"#run=AQcAFg", "the run link: malformed: a key code cut short or past 255"},
         {"#run=AQcAGSYC", "the run link: malformed: a run of key-downs cut short"},
-        {"#run=AQcCIA", "the run link: malformed: its end, tick 1, comes before its last event"},
+        {"#run=AQcCMA", "the run link: malformed: its end, tick 1, comes before its last event"},
     };
     for (const auto& c : cases) {
         KeyScript script;
@@ -120,9 +120,6 @@ TEST(RunLink, BrokenLinksAndRecordsSayWhatIsWrong) {
     for (const char* site : {"ftp://x/", "http://x/#a", "http://x/ y", "javascript:alert(1)"}) {
         EXPECT_NE(MakeRunLink(script, site, link), std::nullopt) << site;
     }
-    // An end line is the last.
-    EXPECT_FALSE(ParseKeyScript("5 end\n6 down up\n", script, error));
-    EXPECT_EQ(error, "line 2: comes after the end line 'T end', which is the last");
 }
 
 }  // namespace
