@@ -40,7 +40,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr size_t LinkGoal = 2000;      // characters
+constexpr size_t LinkGoal = 2000;                    // characters
 constexpr double RateGoal = 1000.0 / 60 * 8 * 0.99;  // ticks a second at 8x, within 1 %
 constexpr int Runs = 3;
 constexpr int Known = 6;           // consecutive ticks whose frames mark the start
@@ -79,8 +79,7 @@ void LinkLengths() {
         text << std::ifstream(entry.path()).rdbuf();
         KeyScript script;
         std::string error, link;
-        if (!ParseKeyScript(text.str(), script, error) ||
-            MakeRunLink(script, DefaultSite, link)) {
+        if (!ParseKeyScript(text.str(), script, error) || MakeRunLink(script, DefaultSite, link)) {
             Fail(entry.path().string() + ": no link: " + error);
         }
         std::printf("%s: %zu characters\n", entry.path().filename().c_str(), link.size());
@@ -88,9 +87,9 @@ void LinkLengths() {
             longest = link.size(), name = entry.path().stem().string();
         }
     }
-    SummaryLine("run link of a scenario, the longest", std::to_string(longest) + " characters (" +
-                    name + ")",
-                "at most 2000 characters", longest <= LinkGoal ? "met" : "not met");
+    SummaryLine("run link of a scenario, the longest",
+                std::to_string(longest) + " characters (" + name + ")", "at most 2000 characters",
+                longest <= LinkGoal ? "met" : "not met");
     std::vector<double> played, events;
     for (uint32_t seed = 1; seed <= 9; ++seed) {
         const KeyScript run = PlayedRun(seed, 180);
@@ -127,7 +126,8 @@ bool Shows(Display* display, Window window, const Picture& picture) {
     }
     bool same = image->bits_per_pixel == 32;
     for (int y = 0; y < 480 && same; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(image->data + y * image->bytes_per_line);
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(image->data + y * image->bytes_per_line);
         for (int x = 0; x < 640 && same; ++x) {
             const COLORREF c = picture.At(x, y);
             same = (row[x] & 0xFFFFFF) == ((c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF));
@@ -142,9 +142,8 @@ struct Playback8x {
     double CpuPercent;
 };
 
-Playback8x WatchAt8x(Display* display, const std::string& record,
-                     const std::vector<Picture>& known, int64_t firstKnown, const Picture& last,
-                     int64_t end) {
+Playback8x WatchAt8x(Display* display, const std::string& record, const std::vector<Picture>& known,
+                     int64_t firstKnown, const Picture& last, int64_t end) {
     const Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
     XSync(display, True);
@@ -218,7 +217,8 @@ void Playback() {
     if (!display) {
         Fail("no X display");
     }
-    const fs::path dir = fs::temp_directory_path() / ("hekira-watch-bench-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("hekira-watch-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     // Two minutes of play: 2001 ticks.
     const KeyScript run = PlayedRun(3, 120);
@@ -252,7 +252,8 @@ void Playback() {
     SummaryLine("window playback at 8x: ticks a second held (over the last 1500 ticks)",
                 Spread(rates, "%.2f (median of 3, %.2f to %.2f; 8x is 133.33)"),
                 "at least 132 (8x within 1 %)", Median(rates) >= RateGoal ? "met" : "not met");
-    SummaryLine("window playback at 8x: CPU share of the game", Spread(cpu, "%.2f %% of a core (median of 3, %.2f to %.2f)"), "-", "-");
+    SummaryLine("window playback at 8x: CPU share of the game",
+                Spread(cpu, "%.2f %% of a core (median of 3, %.2f to %.2f)"), "-", "-");
 }
 
 }  // namespace
