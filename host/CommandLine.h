@@ -9,6 +9,7 @@
 struct CommandLine {
     Request What = Request::Run;
     std::string RecordPath;  // empty: no record; "-": standard output
+    std::string WatchPath;   // empty: play; else the record (or link) to watch
     int Scale = 0;           // the window at this many times 640 x 480; 0: the desktop's scale
 };
 
@@ -18,6 +19,7 @@ inline constexpr int MaxScale = 16;
 // statuses that it has.
 inline constexpr const char* Help =
     "usage: hekiraplane [--record FILE|-] [--scale N]\n"
+    "       hekiraplane --watch FILE|-|LINK [--scale N]\n"
     "       hekiraplane -h | --help | --version\n"
     "\n"
     "Fly the paper plane through the cave. Up arrow: climb. Space: jump (and start\n"
@@ -27,6 +29,10 @@ inline constexpr const char* Help =
     "  --record FILE|-  also write this run's keys to FILE (or standard output), as a\n"
     "                   key script that hekiraplane-replay plays again (its first\n"
     "                   line holds the seed); FILE is replaced when the game ends\n"
+    "  --watch FILE|-|LINK  play back a record (any host's key script, or a run link\n"
+    "                   'http...#run=...', or a file holding one) in the window:\n"
+    "                   Space pause, Right one tick, + and - speed (1/4 to 8 times),\n"
+    "                   Esc or closing the window ends\n"
     "  --scale N        open the window at N times 640 x 480 (1 to 16; default: the\n"
     "                   desktop's own scale), or at the largest that fits the screen\n"
     "  -h, --help       show this help\n"

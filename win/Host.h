@@ -8,6 +8,7 @@
 #include <string>
 
 class KeyRecord;
+class Playback;
 
 struct HostOptions {
     uint32_t Seed = 0;             // the course's seed
@@ -15,6 +16,7 @@ struct HostOptions {
     int64_t TickLimit = 0;         // the host ends after this many ticks; 0: no limit
     KeyRecord* Record = nullptr;   // where the run's keys are written; null: nowhere
     int Scale = 0;                 // the window at this many times 640 x 480; 0: the monitor's
+    Playback* Watch = nullptr;     // plays this record back, the keys steering it; null: play
 };
 
 // Runs the game and returns the process exit status: 0 when the program ends

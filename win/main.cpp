@@ -6,12 +6,16 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/CommandLine.h"
 #include "host/Copyright.h"
 #include "host/KeyRecord.h"
+#include "host/Playback.h"
+#include "host/RunLink.h"
+#include "host/Words.h"
 #include "shell/GameCore.h"
 #include "win/Host.h"
 
@@ -24,7 +28,8 @@ constexpr int BadArguments = 2;
 
 constexpr char ExitStatuses[] =
     "Exit status: 0 the game ended, 1 it could not start or the record could not be\n"
-    "written whole, 2 bad arguments or a record file that cannot be made.\n";
+    "written whole, 2 bad arguments, a record file that cannot be made or a record\n"
+    "to watch that cannot be read.\n";
 
 std::string Narrow(const wchar_t* text) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -76,6 +81,24 @@ int Show(const std::string& text) {
     return 0;
 }
 
+// The record to watch, read before the window opens; false when it cannot
+// be, which is told.
+bool Watch(const std::string& path, std::optional<Playback>& playback) {
+    KeyScript watched;
+    if (auto error = LoadRecord("--watch", path, watched)) {
+        Complain("hekiraplane", *error);
+        return false;
+    }
+    if (!watched.Seed) {
+        Complain("hekiraplane", "--watch " + Printable(path) +
+                                    ": the record names no seed (its first line "
+                                    "'# replay: --seed N')");
+        return false;
+    }
+    playback.emplace(std::move(watched));
+    return true;
+}
+
 }  // namespace
 
 int main() {
@@ -105,6 +128,14 @@ int main() {
     HostOptions options;
     options.Seed = HekiraTimeSeed();
     options.Scale = line.Scale;
+    std::optional<Playback> playback;
+    if (!line.WatchPath.empty() && !Watch(line.WatchPath, playback)) {
+        return BadArguments;
+    }
+    if (playback) {
+        options.Seed = playback->Seed();
+        options.Watch = &*playback;
+    }
     std::unique_ptr<KeyRecord> record;
     if (!line.RecordPath.empty()) {
         std::string error;
