@@ -4,7 +4,8 @@
 # doubled, centred in the work area; F11 and Alt+Enter switch to a frameless
 # window over the whole screen, the picture at the largest whole scale in its
 # middle on black, and back, the game getting those keys too; a --scale
-# whose window does not fit is lowered, said once on stderr.
+# whose window does not fit is lowered, said once on stderr; at 192 DPI the
+# window opens at twice the size by itself, and --scale 1 keeps it at 1.
 set -euo pipefail
 source "$(dirname "$0")/../window/lib.sh"
 source "$(dirname "$0")/lib.sh"
@@ -73,3 +74,28 @@ xdotool keyup Escape
 err=$(tr -d '\r' <"$work/stderr")
 [[ $err =~ ^hekiraplane:\ --scale\ 3:\ a\ [0-9]+\ x\ [0-9]+\ window\ does\ not\ fit\ the\ 1920\ x\ 1200\ work\ area\;\ opened\ at\ --scale\ 2$ ]] ||
   fail "--scale 3 on a 1920 x 1200 screen: stderr is '$err'"
+
+# The monitor at 192 DPI (the prefix's LogPixels, as Windows' 200 % sets it),
+# put back however the test ends.
+restore_dpi() {
+  wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
+}
+trap 'restore_dpi; _cleanup' EXIT
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1 ||
+  fail "cannot set the prefix's DPI"
+while IFS='|' read -r args client; do
+  read -ra words <<<"$args"
+  game_start "$wine_bin/wine64" "$game_exe" "${words[@]}"
+  id=$(game_window)
+  window_facts
+  expect_eq "${facts[client]}" "$client" "the client area at 192 DPI with '$args'"
+  activate "$id"
+  wait_until_client_shows "$work/$([[ $client == 640x480 ]] && echo title || echo doubled).png"
+  xdotool keydown Escape
+  game_wait
+  xdotool keyup Escape
+  expect_eq "$game_status/$(cat "$work/stderr")" "0/" "exit status/stderr at 192 DPI with '$args'"
+done <<'CASES'
+|1280x960
+--scale=1|640x480
+CASES
