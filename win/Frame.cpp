@@ -39,11 +39,15 @@ void AddChangedLabels(Frame::Band& band) {
         const bool changed =
             label.Visible != was.Visible ||
             (label.Visible && (label.Caption != was.Caption || label.ForeColor != was.Color));
-        was = {label.Visible, label.Visible ? label.Caption : std::string(), label.ForeColor};
-        if (changed) {
-            Widen(band, std::max(label.Box.Top, 0),
-                  std::min(label.Box.Top + label.Box.Height, CanvasHeight));
+        if (!changed) {
+            continue;
         }
+        // Assigned in place: the kept caption's memory serves the next one.
+        was.Visible = label.Visible;
+        was.Caption = label.Caption;
+        was.Color = label.ForeColor;
+        Widen(band, std::max(label.Box.Top, 0),
+              std::min(label.Box.Top + label.Box.Height, CanvasHeight));
     }
 }
 
