@@ -82,7 +82,8 @@ function planLayout(view) {
   };
 }
 
-// The page's side: lays out the frame (picture and label layer), the line
+// The page's side: lays out the frame (picture and label layer, 640 x 480
+// CSS pixels, scaled), the line
 // of help and the controls again whenever the visible viewport or the
 // device pixel ratio changes; resized(scale) hears each new picture scale.
 function installLayout(page, resized) {
@@ -101,7 +102,10 @@ function installLayout(page, resized) {
     const height = viewport ? viewport.height : window.innerHeight;
     const dpr = window.devicePixelRatio || 1;
     const plan = planLayout({ width, height, dpr, help: under.offsetHeight, touch });
-    place(frame, plan.picture);
+    // A transform, not a box: a box's edges are kept in 1/64 CSS pixels,
+    // which puts a picture at a third of a pixel off the device's grid.
+    const { left, top, width: shown } = plan.picture;
+    frame.style.transform = `translate(${left}px, ${top}px) scale(${shown / PictureWidth})`;
     under.style.top = `${plan.helpTop}px`;
     if (plan.controls) {
       for (const name of ["climb", "jump", "back"]) place(controls[name], plan.controls[name]);
