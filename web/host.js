@@ -156,6 +156,9 @@
     record.push(`${ticks + 1} ${down ? "down" : "up"} ${scriptKeyName(code)}`);
   }
 
+  // The record as the desktop's --record writes it, its last line the ticks so far.
+  const recordText = () => [...record, `${ticks} end`].join("\n") + "\n";
+
   function release(code, shift) {
     held.delete(code);
     recordKey(false, code);
@@ -255,7 +258,7 @@
       return;
     }
     if (recordUrl) URL.revokeObjectURL(recordUrl);
-    recordUrl = URL.createObjectURL(new Blob([record.join("\n") + "\n"], { type: "text/plain" }));
+    recordUrl = URL.createObjectURL(new Blob([recordText()], { type: "text/plain" }));
     download.href = recordUrl;
     download.download = `hekiraplane-${seed}.keys`;
     setTimeout(() => canvas.focus(), 0);
@@ -268,7 +271,7 @@
     get ended() { return ended; },
     get presents() { return stats.presents; },
     get tickTimes() { return stats.tickTimes.slice(); },
-    get record() { return record.join("\n") + "\n"; },
+    get record() { return recordText(); },
     scene: () => core.scene(),
     canvasHash: () => core.canvasHash(),
     labels: () => core.labels(),

@@ -62,8 +62,8 @@ function pageFacts() {
 const facts = (driver) => driver.evaluate(pageFacts);
 const centre = (box) => [box.left + box.width / 2, box.top + box.height / 2];
 const step = (driver, count) => driver.evaluate((n) => hekiraPage.step(n), count);
-// The key lines of the record so far (after its first line).
-const recordLines = async (driver) => (await driver.evaluate(() => hekiraPage.record)).trim().split("\n").slice(1);
+// The key lines of the record so far (between its first line and its end line).
+const recordLines = async (driver) => (await driver.evaluate(() => hekiraPage.record)).trim().split("\n").slice(1, -1);
 const scene = (driver) => driver.evaluate(() => hekiraPage.scene());
 // The plane's highest white pixel near its column, x 200 to 226.
 const planeTop = (driver) => driver.evaluate(() => {
