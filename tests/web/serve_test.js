@@ -61,7 +61,7 @@ const get = (address, file) => new Promise((resolve, reject) => {
       if (what === "the machine alone") {
         const address = result.out.trim();
         for (const [file, want] of [["", [200, "text/html; charset=utf-8"]], ["manifest.webmanifest", [200, "application/manifest+json"]],
-          ["icon-192.png", [200, "image/png"]], ["%2e%2e%2fsite%2findex.html", [403, undefined]], ["nothing.js", [404, "text/plain"]]]) {
+          ["icon-192.png", [200, "image/png"]], ["%2e%2e%2fanything-outside", [403, undefined]], ["nothing.js", [404, "text/plain"]]]) {
           const got = await get(address, file);
           check(`GET /${file}`, JSON.stringify(got) === JSON.stringify(want), `${JSON.stringify(got)}, expected ${JSON.stringify(want)}`);
         }
