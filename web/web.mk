@@ -43,8 +43,9 @@ $(WEB_ICON_TOOL): web-icon-tool
 	@:
 web-icon-tool: configure
 	@cmake --build build --target hekira-make-icons >/dev/null
-$(WEB_ICONS) &: $(WEB_ICON_TOOL)
+$(WEB_ICONS) &: $(WEB_ICON_TOOL) web/repack-png
 	@$(WEB_ICON_TOOL) --web $(WEB_SITE)
+	@/usr/bin/python3 web/repack-png $(WEB_ICONS)
 
 $(WEB_DIR)/EmbeddedPictures.cpp: $(WEB_PICTURES) assets/embed.cmake
 	@mkdir -p $(WEB_DIR)

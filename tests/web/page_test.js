@@ -394,7 +394,8 @@ print(sorted({r.toUnicode() for r in TTFont(sys.argv[1])["name"].names if r.name
   await step("the full-screen control puts the page full screen and back", async () => {
     await page.click("#full-screen");
     await page.waitForFunction(() => document.fullscreenElement === document.documentElement, null, { timeout: 5000 });
-    expect("its name in full screen", await page.textContent("#full-screen"), "Leave full screen");
+    // Its name follows the fullscreenchange event, which comes a frame later.
+    await page.waitForFunction(() => document.getElementById("full-screen").textContent === "Leave full screen", null, { timeout: 5000 });
     await page.click("#full-screen");
     await page.waitForFunction(() => !document.fullscreenElement, null, { timeout: 5000 });
     await page.waitForFunction(() => document.getElementById("full-screen").textContent === "Full screen", null, { timeout: 5000 });
