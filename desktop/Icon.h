@@ -10,6 +10,11 @@
 // mask is white, fully transparent elsewhere.
 std::vector<unsigned char> MaskedIcon(const Picture& picture, const Picture& mask, int scale);
 
+// The picture as above, centred on a `size` x `size` square of the opaque
+// colour `background`: an icon that a launcher may cut to any shape.
+std::vector<unsigned char> MaskedIconOn(const Picture& picture, const Picture& mask, int scale,
+                                        int size, COLORREF background);
+
 // The same at `width` x `height`, each pixel the nearest of the picture's.
 std::vector<unsigned char> SizedIcon(const Picture& picture, const Picture& mask, int width,
                                      int height);
