@@ -1,11 +1,12 @@
-// Reads the 8-bit RGB or RGBA PNGs that the replay tool's --shot writes:
-// resolves to { width, height, rgba } with every pixel as four bytes.
+// Reads 8-bit RGB or RGBA PNGs, from a file or from bytes: those that the
+// replay tool's --shot writes and the browsers' screenshots. Returns
+// { width, height, rgba } with every pixel as four bytes.
 "use strict";
 const fs = require("fs");
 const zlib = require("zlib");
 
-function readPng(file) {
-  const data = fs.readFileSync(file);
+function readPng(source, file = Buffer.isBuffer(source) ? "the screenshot" : source) {
+  const data = Buffer.isBuffer(source) ? source : fs.readFileSync(source);
   if (data.toString("latin1", 1, 4) !== "PNG") throw new Error(`${file}: not a PNG`);
   let width = 0, height = 0, channels = 0;
   const idat = [];

@@ -1,0 +1,206 @@
+// The three browser engines behind one small interface, so that the page's
+// checks are written once: Chromium through playwright-core, Firefox ESR
+// through puppeteer-core over WebDriver BiDi, WebKitGTK's MiniBrowser through
+// selenium-webdriver against WebKitWebDriver (it needs an X server: run under
+// tests/window/with-xvfb).
+//
+// openEngine(name) resolves to a driver with
+//   open(address, view): a fresh page at that address; view = { width, height,
+//     scale, zoom }: the viewport in CSS pixels, the device pixels a CSS pixel
+//     takes (scale), and for WebKit a browser zoom in the menu's steps (zoom)
+//   evaluate(fn, arg): fn(arg) run in the page, its (awaited) result
+//   key(down, name): name is "Space", "ArrowUp" or "Escape"
+//   screenshot(): the viewport as PNG bytes, in device pixels
+//   deviceScale(): device pixels per CSS pixel as shown now
+//   close()
+// An engine that is not installed rejects with a SkipEngine error; a view
+// that the engine cannot give, with a SkipStep error.
+"use strict";
+const fs = require("fs");
+const net = require("net");
+const { spawn, execFileSync } = require("child_process");
+const { launchChromium } = require("./browser.js");
+
+class SkipEngine extends Error {}
+// A step that this engine cannot take here.
+class SkipStep extends Error {}
+
+const firefoxPath = process.env.FIREFOX || "/usr/bin/firefox-esr";
+const webkitDriverPath = process.env.WEBKIT_DRIVER || "/usr/bin/WebKitWebDriver";
+const miniBrowserPath = process.env.MINIBROWSER || "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+
+const waitForGame = "window.hekiraPage && hekiraPage.presents > 0";
+
+async function chromiumDriver() {
+  const browser = await launchChromium();
+  let context = null;
+  let page = null;
+  let scale = 1;
+  return {
+    name: "Chromium",
+    async open(address, view) {
+      if (context) await context.close();
+      scale = view.scale || 1;
+      context = await browser.newContext({ viewport: { width: view.width, height: view.height }, deviceScaleFactor: scale });
+      page = await context.newPage();
+      await page.goto(address);
+      await page.waitForFunction(waitForGame, null, { timeout: 20000 });
+    },
+    evaluate: (fn, arg) => page.evaluate(fn, arg),
+    key: (down, name) => (down ? page.keyboard.down(name) : page.keyboard.up(name)),
+    screenshot: () => page.screenshot(),
+    deviceScale: () => scale,
+    close: () => browser.close(),
+  };
+}
+
+async function firefoxDriver() {
+  if (!fs.existsSync(firefoxPath)) throw new SkipEngine(`no Firefox at ${firefoxPath} (install firefox-esr)`);
+  const puppeteer = require("puppeteer-core");
+  const browser = await puppeteer.launch({ browser: "firefox", executablePath: firefoxPath, headless: true });
+  let context = null;
+  let page = null;
+  let scale = 1;
+  // Its keyboard names the space bar by its character.
+  const keyName = (name) => (name === "Space" ? " " : name);
+  return {
+    name: "Firefox",
+    async open(address, view) {
+      if (context) await context.close();
+      scale = view.scale || 1;
+      context = await browser.createBrowserContext();
+      page = await context.newPage();
+      await page.setViewport({ width: view.width, height: view.height, deviceScaleFactor: scale });
+      await page.goto(address);
+      await page.waitForFunction(waitForGame, { timeout: 20000 });
+    },
+    evaluate: (fn, arg) => page.evaluate(fn, arg),
+    key: (down, name) => (down ? page.keyboard.down(keyName(name)) : page.keyboard.up(keyName(name))),
+    screenshot: async () => Buffer.from(await page.screenshot()),
+    deviceScale: () => scale,
+    close: () => browser.close(),
+  };
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer().listen(0, "127.0.0.1", () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+    probe.on("error", reject);
+  });
+}
+
+// MiniBrowser's zoom, one step of its menu's Zoom In.
+const webkitZoomStep = 1.2;
+
+// WebKitGTK takes its device scale from GDK_SCALE at start, and MiniBrowser
+// keeps a zoom from page to page: one WebKitWebDriver, and so one
+// MiniBrowser, for each scale and zoom asked for.
+async function webkitDriver() {
+  for (const file of [webkitDriverPath, miniBrowserPath]) {
+    if (!fs.existsSync(file)) throw new SkipEngine(`no ${file} (install webkit2gtk-driver)`);
+  }
+  if (!process.env.DISPLAY) throw new SkipEngine("WebKit needs an X server: run under tests/window/with-xvfb");
+  const { Builder, Key } = require("selenium-webdriver");
+  const sessions = new Map();
+  let current = null;
+
+  async function session(scale, zoomSteps) {
+    const name = `${scale} ${zoomSteps}`;
+    if (sessions.has(name)) return sessions.get(name);
+    const port = await freePort();
+    const server = spawn(webkitDriverPath, [`--port=${port}`], {
+      stdio: ["ignore", "ignore", "pipe"], env: { ...process.env, GDK_SCALE: String(scale) },
+    });
+    let said = "";
+    server.stderr.on("data", (chunk) => (said += chunk));
+    const capabilities = {
+      browserName: "MiniBrowser",
+      "webkitgtk:browserOptions": { binary: miniBrowserPath, args: ["--automation"] },
+    };
+    let driver = null;
+    for (let attempt = 0; !driver; ++attempt) {
+      try {
+        driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
+      } catch (error) {
+        if (attempt >= 50 || server.exitCode !== null) {
+          server.kill();
+          throw new Error(`WebKitWebDriver gave no session: ${error.message} ${said.trim()}`);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    }
+    const entry = { driver, server, scale, zoom: webkitZoomStep ** zoomSteps, zoomSteps, zoomed: false };
+    sessions.set(name, entry);
+    return entry;
+  }
+
+  // The browser's own zoom, as a player sets it: Ctrl+Plus typed into this
+  // session's MiniBrowser window through the X server.
+  function zoomIn(entry) {
+    const browser = execFileSync("pgrep", ["-P", String(entry.server.pid)], { encoding: "utf8" }).trim().split("\n")[0];
+    const windows = execFileSync("xdotool", ["search", "--onlyvisible", "--pid", browser], { encoding: "utf8" }).trim().split("\n");
+    execFileSync("xdotool", ["windowfocus", "--sync", windows[0]]);
+    for (let i = 0; i < entry.zoomSteps; ++i) execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+plus"]);
+    entry.zoomed = true;
+  }
+
+  const run = (fn, arg) => current.driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     Promise.resolve().then(() => (${fn})(arguments[0]))
+       .then((value) => done({ value }), (error) => done({ error: String(error && error.stack || error) }));`, arg)
+    .then((out) => {
+      if (out.error) throw new Error(out.error);
+      return out.value;
+    });
+
+  return {
+    name: "WebKit",
+    async open(address, view) {
+      const zoomSteps = view.zoom ? Math.round(Math.log(view.zoom) / Math.log(webkitZoomStep)) : 0;
+      current = await session(view.scale || 1, zoomSteps);
+      const { driver } = current;
+      await driver.get("about:blank");
+      // The window's frame and toolbar lie outside the viewport.
+      const [outerW, outerH] = [view.width + 200, view.height + 200];
+      await driver.manage().window().setRect({ width: outerW, height: outerH });
+      const [innerW, innerH] = await driver.executeScript("return [innerWidth, innerHeight]");
+      await driver.manage().window().setRect({ width: view.width + outerW - innerW, height: view.height + outerH - innerH });
+      const inner = await driver.executeScript("return [innerWidth, innerHeight]");
+      if (inner[0] !== view.width || inner[1] !== view.height) {
+        throw new SkipStep(`MiniBrowser's window gives a viewport of ${inner[0]} x ${inner[1]} at the least, not ${view.width} x ${view.height}`);
+      }
+      await driver.get(address);
+      await driver.wait(() => driver.executeScript(`return !!(${waitForGame})`), 20000, "the page did not start");
+      if (current.zoomSteps && !current.zoomed) {
+        zoomIn(current);
+        await driver.wait(async () => (await driver.executeScript("return innerWidth")) < view.width, 5000, "the zoom did not take");
+      }
+    },
+    evaluate: run,
+    async key(down, name) {
+      const key = { Space: Key.SPACE, ArrowUp: Key.ARROW_UP, Escape: Key.ESCAPE }[name];
+      const actions = current.driver.actions({ async: true });
+      await (down ? actions.keyDown(key) : actions.keyUp(key)).perform();
+    },
+    screenshot: async () => Buffer.from(await current.driver.takeScreenshot(), "base64"),
+    // WebKit keeps devicePixelRatio at the device's under a zoom.
+    deviceScale: () => current.scale * current.zoom,
+    async close() {
+      for (const { driver, server } of sessions.values()) {
+        await driver.quit().catch(() => {});
+        server.kill();
+      }
+    },
+  };
+}
+
+function openEngine(name) {
+  const drivers = { chromium: chromiumDriver, firefox: firefoxDriver, webkit: webkitDriver };
+  if (!drivers[name]) throw new Error(`no engine "${name}" (chromium, firefox or webkit)`);
+  return drivers[name]();
+}
+
+module.exports = { openEngine, SkipEngine, SkipStep };
