@@ -82,6 +82,16 @@ int RunLoop(const LoopOptions& options) {
 
     // Ticks run so far: the events in between belong to the next one.
     int64_t ticks = 0;
+    // However the run ends from here on, its record ends with the ticks it ran.
+    struct EndOfRecord {
+        KeyRecord* Record;
+        const int64_t& Ticks;
+        ~EndOfRecord() {
+            if (Record) {
+                Record->End(Ticks);
+            }
+        }
+    } endOfRecord{options.Record, ticks};
     // False when the program ends with this event.
     const auto handle = [&](const SDL_Event& event) {
         // An expose, a new size, a switch of full screen: shown again at once,

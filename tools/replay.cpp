@@ -70,8 +70,9 @@ std::optional<std::string> Open(const Options& options, Outputs& outputs) {
 
 class Replay {
 public:
-    Replay(const Options& options, Outputs& outputs, std::unique_ptr<Painter> painter)
-        : options_(options), outputs_(outputs), painter_(std::move(painter)) {}
+    Replay(const Options& options, int64_t ticks, Outputs& outputs,
+           std::unique_ptr<Painter> painter)
+        : options_(options), ticks_(ticks), outputs_(outputs), painter_(std::move(painter)) {}
 
     // Returns the exit status. An output that fails ends the run.
     int Run(const std::vector<KeyEvent>& events) {
@@ -89,7 +90,7 @@ public:
         }
 
         size_t next = 0;
-        for (int64_t tick = 1; tick <= options_.Ticks && !MainForm::Ended; ++tick) {
+        for (int64_t tick = 1; tick <= ticks_ && !MainForm::Ended; ++tick) {
             bool closed = false;
             for (; next < events.size() && events[next].Tick == tick && !closed; ++next) {
                 closed = Deliver(events[next]);
@@ -187,6 +188,7 @@ private:
     }
 
     const Options& options_;
+    const int64_t ticks_;
     Outputs& outputs_;
     std::unique_ptr<Painter> painter_;
     int repaints_ = 0;
@@ -195,15 +197,16 @@ private:
 };
 
 // Events the run never reaches are worth a word: the script meant them.
-void WarnOfLateEvents(const Options& options, const std::vector<KeyEvent>& events) {
+void WarnOfLateEvents(const Options& options, const TickCount& count,
+                      const std::vector<KeyEvent>& events) {
     size_t late = 0;
-    while (late < events.size() && events[events.size() - 1 - late].Tick > options.Ticks) {
+    while (late < events.size() && events[events.size() - 1 - late].Tick > count.Ticks) {
         ++late;
     }
     if (late > 0) {
         const KeyEvent& first = events[events.size() - late];
         const std::string from = " line " + std::to_string(first.Line);
-        const std::string last = " the last tick (--ticks " + std::to_string(options.Ticks) + ")";
+        const std::string last = " the last tick (" + count.From + ")";
         Say("warning: --keys " + Printable(options.KeysPath) + ": " +
             (late == 1 ? "the event of" + from + " comes after" + last + " and is not replayed"
                        : "the " + std::to_string(late) + " events from" + from + " on come after" +
@@ -293,6 +296,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    const TickCount count = TicksToRun(options, script.End);
+    if (auto error = CheckShots(options, count)) {
+        return Fail(*error);
+    }
+
     std::unique_ptr<Painter> painter;
     if (!options.Shots.empty()) {
         std::string error;
@@ -312,11 +320,11 @@ int main(int argc, char** argv) {
     // The command line wins over the script's own seed.
     const std::optional<uint32_t> given = options.Seed ? options.Seed : script.Seed;
     const uint32_t seed = given ? *given : Random::SeedOf(Random::SecondsSinceMidnight());
-    WarnOfLateEvents(options, script.Events);
+    WarnOfLateEvents(options, count, script.Events);
 
     Common::ResetRun();
     Random::FixSeed(seed);
-    Replay replay(options, outputs, std::move(painter));
+    Replay replay(options, count.Ticks, outputs, std::move(painter));
     const int status = replay.Run(script.Events);
     if (!given && !replay.OutputFailed()) {
         // Told once the run has been kept, so that it can be replayed.

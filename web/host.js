@@ -163,6 +163,13 @@
     record.push(`${ticks + 1} ${down ? "down" : "up"} ${scriptKeyName(code)}`);
   }
 
+  // The record as the desktop's --record writes it, its last line the tick
+  // its replay runs to: the ticks so far, or the keys after the last one.
+  function recordText() {
+    const last = Number.parseInt(record[record.length - 1], 10) || 0;
+    return [...record, `${Math.max(ticks, last)} end`].join("\n") + "\n";
+  }
+
   function release(code, shift) {
     held.delete(code);
     recordKey(false, code);
@@ -224,7 +231,7 @@
       return;
     }
     if (recordUrl) URL.revokeObjectURL(recordUrl);
-    recordUrl = URL.createObjectURL(new Blob([record.join("\n") + "\n"], { type: "text/plain" }));
+    recordUrl = URL.createObjectURL(new Blob([recordText()], { type: "text/plain" }));
     download.href = recordUrl;
     download.download = `hekiraplane-${seed}.keys`;
     setTimeout(() => canvas.focus(), 0);
@@ -237,7 +244,7 @@
     get ended() { return ended; },
     get presents() { return stats.presents; },
     get tickTimes() { return stats.tickTimes.slice(); },
-    get record() { return record.join("\n") + "\n"; },
+    get record() { return recordText(); },
     scene: () => core.scene(),
     canvasHash: () => core.canvasHash(),
     labels: () => core.labels(),
