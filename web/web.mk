@@ -19,14 +19,32 @@ web_space := $(subst ,, )
 WEB_EXPORTS := $(subst $(web_space),$(web_comma),$(addprefix _Hekira,Start KeyDown KeyUp Tick \
   TickInterval Canvas Changes Repaints LabelCount GetLabel Caption Ended Scene CanvasHash \
   CanvasRgba) _malloc)
-WEB_PAGE := index.html host.js core.js clock.js keys.js
+WEB_PAGE := index.html host.js core.js clock.js keys.js layout.js labels.js touch.js fullscreen.js \
+  offline.js manifest.webmanifest
 WEB_FONT := hekira-label-gothic.woff2
+# Drawn from the level plane by the desktop's icon tool.
+WEB_ICONS := $(addprefix $(WEB_SITE)/,icon-64.png icon-192.png icon-512.png icon-maskable-512.png)
+WEB_ICON_TOOL := build/desktop/hekira-make-icons
+# WEB_HOST=0.0.0.0 serves to the local network too (a phone on the same Wi-Fi).
+WEB_HOST ?= 127.0.0.1
 
-.PHONY: web run-web
-web: deps $(WEB_SITE)/hekiraplane.wasm $(addprefix $(WEB_SITE)/,$(WEB_PAGE)) $(WEB_SITE)/$(WEB_FONT)
+.PHONY: web run-web web-icon-tool
+# The service worker names every other file of the site by its content, so
+# it is written last, after whatever else `web:` depends on (here or in
+# another line), and only when the site has changed.
+web: deps $(WEB_SITE)/hekiraplane.wasm $(addprefix $(WEB_SITE)/,$(WEB_PAGE)) $(WEB_SITE)/$(WEB_FONT) $(WEB_ICONS)
+	@node web/make-sw.js web/sw.js $(WEB_SITE)
 
 run-web: web
-	node web/serve.js $(WEB_SITE) $(WEB_PORT)
+	node web/serve.js $(WEB_SITE) $(WEB_PORT) $(WEB_HOST)
+
+# cmake decides whether the tool is out of date; the icons follow its time stamp.
+$(WEB_ICON_TOOL): web-icon-tool
+	@:
+web-icon-tool: configure
+	@cmake --build build --target hekira-make-icons >/dev/null
+$(WEB_ICONS) &: $(WEB_ICON_TOOL)
+	@$(WEB_ICON_TOOL) --web $(WEB_SITE)
 
 $(WEB_DIR)/EmbeddedPictures.cpp: $(WEB_PICTURES) assets/embed.cmake
 	@mkdir -p $(WEB_DIR)

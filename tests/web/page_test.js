@@ -216,16 +216,26 @@ async function canvasMatchesCore() {
     if (!(held[held.length - 1] < held[0])) throw new Error(`the plane did not climb under Up: planeY ${held}`);
   });
 
-  await step("Esc on the title ends the game; Space starts a new one with a new seed", async () => {
-    const before = await state();
+  await step("Esc on the title ends the game; Space starts a new one on the address's seed", async () => {
+    // Space and Esc together: the game starts (the stage clears the canvas
+    // to blue) and ends in the same tick, which the page does not show.
+    const presents = await page.evaluate(() => hekiraPage.presents);
+    await page.keyboard.down("Space");
     await pressOverTick("Escape");
+    await page.keyboard.up("Space");
     expect("ended", (await state()).ended, true);
     expect("the message shown", await page.isVisible("#ended"), true);
+    expect("presents in the tick that ended", await page.evaluate(() => hekiraPage.presents), presents);
+    const corner = await page.evaluate(() => [...document.getElementById("game").getContext("2d").getImageData(0, 0, 1, 1).data]);
+    expect("the title's black still shown", corner, [0, 0, 0, 255]);
+    // The Space still held from before the end is the key's auto-repeat.
+    await page.evaluate(() => window.dispatchEvent(new KeyboardEvent("keydown", { code: "Space", key: " ", repeat: true })));
+    expect("an auto-repeated Space leaves the end", (await state()).ended, true);
     await page.keyboard.press("Space");
     const after = await state();
-    expect("a new run at the title", [after.ended, after.ticks, after.scene], [false, 0, 0]);
-    if (after.seed === before.seed) throw new Error(`the new game has the old seed ${after.seed}`);
-    expect("the record starts again", await page.evaluate(() => hekiraPage.record), `# replay: --seed ${after.seed}\n`);
+    expect("a new run at the title on seed 2", [after.ended, after.ticks, after.scene, after.seed], [false, 0, 0, 2]);
+    expect("the seed shown", await page.textContent("#seed"), "\u00b7 seed 2");
+    expect("the record starts again", await page.evaluate(() => hekiraPage.record), "# replay: --seed 2\n");
     await pressOverTick("Escape");
     await page.click("#new-game");
     expect("the button starts a new run", (await state()).ended, false);
@@ -248,6 +258,16 @@ async function canvasMatchesCore() {
     await page.keyboard.up("ArrowUp");
     const lines = (await page.evaluate(() => hekiraPage.record)).trim().split("\n").slice(-4, -1);
     expect("the record", lines, ["1 down up", "1 down up", "1 down up"]);
+  });
+
+  await step("without a seed in the address, a new game has a new seed", async () => {
+    await open("?clock=test");
+    const before = await state();
+    await pressOverTick("Escape");
+    await page.keyboard.press("Space");
+    const after = await state();
+    if (after.ended || after.seed === before.seed) throw new Error(`the new game: ${JSON.stringify(after)}, before ${before.seed}`);
+    expect("the seed shown", await page.textContent("#seed"), `\u00b7 seed ${after.seed}`);
   });
 
   for (const [query, message] of [["?seed=abc", '"abc" is not a seed'], ["?seed=4294967296", '"4294967296" is not a seed'], ["?seed=-1", '"-1" is not a seed']]) {
