@@ -136,8 +136,7 @@ async function openStage(address, view) {
 
   // WebKitGTK's device scale is whole (GDK_SCALE); a fractional one there is
   // the browser's zoom.
-  const roomy = { width: 1000, height: 800 };
-  const fractional = engine === "webkit" ? { ...roomy, zoom: 1.2 } : { ...roomy, scale: 1.5 };
+  const fractional = engine === "webkit" ? { width: 833, height: 666, zoom: 1.2 } : { width: 1000, height: 800, scale: 1.5 };
   for (const [name, view] of [["at twice the device scale", { ...desk, scale: 2 }], ["at a fractional scale", fractional]]) {
     await step(`${name}, the picture is the core's, unsmoothed`, async () => {
       await openStage(address, view);
@@ -147,7 +146,9 @@ async function openStage(address, view) {
 
   for (const screen of screens) {
     await step(`on a ${screen.name} (${screen.width} x ${screen.height}), the picture is inside the viewport`, async () => {
-      await driver.open(address, screen);
+      // MiniBrowser's window is no narrower than its toolbar (447 px): a
+      // phone's width there is the browser zoomed in on a wider window.
+      await driver.open(address, engine === "webkit" && screen.width < 447 ? { ...screen, zoom: 1.2 } : screen);
       pictureInViewport(await readView(driver.evaluate));
     });
   }

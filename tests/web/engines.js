@@ -161,23 +161,30 @@ async function webkitDriver() {
     async open(address, view) {
       const zoomSteps = view.zoom ? Math.round(Math.log(view.zoom) / Math.log(webkitZoomStep)) : 0;
       current = await session(view.scale || 1, zoomSteps);
-      const { driver } = current;
+      const { driver, zoom } = current;
+      const inner = () => driver.executeScript("return [innerWidth, innerHeight]");
+      // Sized on a blank page, so that the game lays itself out once.
       await driver.get("about:blank");
-      // The window's frame and toolbar lie outside the viewport.
-      const [outerW, outerH] = [view.width + 200, view.height + 200];
-      await driver.manage().window().setRect({ width: outerW, height: outerH });
-      const [innerW, innerH] = await driver.executeScript("return [innerWidth, innerHeight]");
-      await driver.manage().window().setRect({ width: view.width + outerW - innerW, height: view.height + outerH - innerH });
-      const inner = await driver.executeScript("return [innerWidth, innerHeight]");
-      if (inner[0] !== view.width || inner[1] !== view.height) {
-        throw new SkipStep(`MiniBrowser's window gives a viewport of ${inner[0]} x ${inner[1]} at the least, not ${view.width} x ${view.height}`);
+      if (current.zoomSteps && !current.zoomed) {
+        const [before] = await inner();
+        zoomIn(current);
+        await driver.wait(async () => (await inner())[0] !== before, 5000, "the zoom did not take");
+      }
+      // The window's frame and toolbar lie outside the viewport; a zoom
+      // makes a CSS pixel more than one of the window's.
+      const probe = { width: Math.ceil(view.width * zoom) + 200, height: Math.ceil(view.height * zoom) + 200 };
+      await driver.manage().window().setRect(probe);
+      const [w, h] = await inner();
+      await driver.manage().window().setRect({
+        width: Math.round(probe.width - w * zoom + view.width * zoom), height: Math.round(probe.height - h * zoom + view.height * zoom),
+      });
+      const [gotW, gotH] = await inner();
+      if (Math.abs(gotW - view.width) > 1 || Math.abs(gotH - view.height) > 1) {
+        throw new SkipStep(`MiniBrowser's window gives a viewport of ${gotW} x ${gotH}, not ${view.width} x ${view.height}` +
+          " (it is no narrower than its toolbar)");
       }
       await driver.get(address);
       await driver.wait(() => driver.executeScript(`return !!(${waitForGame})`), 20000, "the page did not start");
-      if (current.zoomSteps && !current.zoomed) {
-        zoomIn(current);
-        await driver.wait(async () => (await driver.executeScript("return innerWidth")) < view.width, 5000, "the zoom did not take");
-      }
     },
     evaluate: run,
     async key(down, name) {

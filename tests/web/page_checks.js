@@ -37,15 +37,23 @@ const inBox = (x, y, [l, t, w, h], margin = 0) => x >= l - margin && x < l + w +
 const boxOf = (label) => [label.left, label.top, label.width, label.height];
 const rgb = (bytes, i) => `rgb(${bytes[i]}, ${bytes[i + 1]}, ${bytes[i + 2]})`;
 
+// The picture's box in device pixels, its edges snapped to whole ones as the
+// engines draw it.
+function deviceBox(rect, scale) {
+  const [left, top] = [Math.round(rect.left * scale), Math.round(rect.top * scale)];
+  return { left, top, right: Math.round((rect.left + rect.width) * scale), bottom: Math.round((rect.top + rect.height) * scale) };
+}
+
 // The screenshot's pixel at the centre of each canvas pixel's cell: a
 // picture whose top sits at a fractional CSS pixel is sampled where each
 // cell is whole, not at its edges.
 function cellsAtCentres(png, rect, scale) {
+  const box = deviceBox(rect, scale);
   const cells = Buffer.alloc(W * H * 4);
   for (let y = 0; y < H; ++y) {
-    const sy = Math.floor((rect.top + ((y + 0.5) * rect.height) / H) * scale);
+    const sy = Math.floor(box.top + ((y + 0.5) * (box.bottom - box.top)) / H);
     for (let x = 0; x < W; ++x) {
-      const sx = Math.floor((rect.left + ((x + 0.5) * rect.width) / W) * scale);
+      const sx = Math.floor(box.left + ((x + 0.5) * (box.right - box.left)) / W);
       if (sx < 0 || sy < 0 || sx >= png.width || sy >= png.height) {
         throw new Error(`canvas pixel (${x}, ${y}) lies outside the screenshot (${png.width} x ${png.height})`);
       }
@@ -79,15 +87,13 @@ function onlyGameColours(png, view, scale) {
   const colours = new Set();
   for (let i = 0; i < view.core.length; i += 4) colours.add((view.core[i] << 16) | (view.core[i + 1] << 8) | view.core[i + 2]);
   const boxes = view.labels.map(boxOf);
-  const { rect } = view;
-  const [x0, y0] = [Math.ceil(rect.left * scale) + 1, Math.ceil(rect.top * scale) + 1];
-  const [x1, y1] = [Math.floor((rect.left + rect.width) * scale) - 1, Math.floor((rect.top + rect.height) * scale) - 1];
+  const box = deviceBox(view.rect, scale);
   let foreign = 0;
   let first = "";
-  for (let sy = y0; sy < y1; ++sy) {
-    const cy = Math.floor(((sy + 0.5) / scale - rect.top) * (H / rect.height));
-    for (let sx = x0; sx < x1; ++sx) {
-      const cx = Math.floor(((sx + 0.5) / scale - rect.left) * (W / rect.width));
+  for (let sy = box.top + 1; sy < box.bottom - 1; ++sy) {
+    const cy = Math.floor(((sy + 0.5 - box.top) * H) / (box.bottom - box.top));
+    for (let sx = box.left + 1; sx < box.right - 1; ++sx) {
+      const cx = Math.floor(((sx + 0.5 - box.left) * W) / (box.right - box.left));
       if (boxes.some((b) => inBox(cx, cy, b, 1))) continue;
       const i = (sy * png.width + sx) * 4;
       if (colours.has((png.rgba[i] << 16) | (png.rgba[i + 1] << 8) | png.rgba[i + 2])) continue;
@@ -102,8 +108,14 @@ function onlyGameColours(png, view, scale) {
 function checkPicture(shot, view, scale) {
   const png = readPng(shot);
   const cells = cellsAtCentres(png, view.rect, scale);
-  sameOutsideLabels(`the core's canvas at tick ${view.tick}`, cells, view.core, view.labels);
-  onlyGameColours(png, view, scale);
+  try {
+    sameOutsideLabels(`the core's canvas at tick ${view.tick}`, cells, view.core, view.labels);
+    onlyGameColours(png, view, scale);
+  } catch (error) {
+    const { left, top, width, height } = view.rect;
+    error.message += ` (the picture: ${width} x ${height} CSS px at ${left}, ${top}; ${scale} device px a CSS px)`;
+    throw error;
+  }
   return cells;
 }
 
