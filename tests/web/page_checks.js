@@ -208,4 +208,4 @@ const screens = [
   { name: "4K window", width: 3840, height: 2066, scale: 1 },
 ];
 
-module.exports = { readView, checkPicture, desktopShot, labelsLikeDesktop, pictureInViewport, screens };
+module.exports = { readView, cellsAtCentres, checkPicture, desktopShot, labelsLikeDesktop, pictureInViewport, screens };
