@@ -1,6 +1,5 @@
 #include "host/KeyRecord.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "host/Words.h"
@@ -39,12 +38,10 @@ std::unique_ptr<KeyRecord> KeyRecord::Open(const std::string& path, uint32_t see
 }
 
 void KeyRecord::Key(int64_t tick, bool down, int16_t code) {
-    last_ = tick;
     Line(std::to_string(tick) + (down ? " down " : " up ") + KeyName(code));
 }
 
 void KeyRecord::Close(int64_t tick) {
-    last_ = tick;
     Line(std::to_string(tick) + " close");
 }
 
@@ -53,7 +50,7 @@ void KeyRecord::Interrupted(int64_t ticks, const char* signal) {
 }
 
 void KeyRecord::End(int64_t ticks) {
-    Line(std::to_string(std::max(ticks, last_)) + " end");
+    Line(std::to_string(ticks) + " end");
 }
 
 // Each line goes out as it happens: one that cannot be written is told while

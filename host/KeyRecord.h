@@ -1,6 +1,6 @@
 // A record of one run as a key script for hekiraplane-replay: the seed, then
 // every key event and the closing of the window, with the tick before which
-// each arrived, and last "T end": replaying T ticks plays the whole run. A file is written beside
+// each arrived, and last "T end": the run played T ticks. A file is written beside
 // its place and moved there when the game ends, so that a game that fails leaves the file as it
 // was.
 #pragma once
@@ -28,9 +28,7 @@ public:
     void Close(int64_t tick);
     // A comment saying that a signal ("SIGTERM") ended the game after `ticks` ticks.
     void Interrupted(int64_t ticks, const char* signal);
-    // The last line, "T end", once the run is over after `ticks` ticks. T is
-    // the tick of a close or of keys that came after the last tick, if any:
-    // replaying T ticks then reaches them.
+    // The last line, "T end", once the run is over after `ticks` ticks.
     void End(int64_t ticks);
 
     // Puts the record in place; false, with the reason in `error`, when any
@@ -50,6 +48,5 @@ private:
     std::optional<OutputFile> file_;
     std::string name_;  // "--record FILE", printable
     uint32_t seed_;
-    int64_t last_ = 0;   // the tick of the last event written
     bool told_ = false;  // a failed write has been told
 };

@@ -71,15 +71,17 @@ std::optional<std::string> ParseReplayLine(std::string_view line, KeyScript& scr
     return std::nullopt;
 }
 
-// "T end": the run's ticks in all, from 0 (a run stopped before its first tick).
+// "T end": the run's ticks in all, from 0 (a run stopped before its first
+// tick). An event of tick T + 1 came after the last tick; a later one never
+// could.
 std::optional<std::string> ParseEnd(std::string_view word, int64_t lastTick, KeyScript& script) {
     int64_t ticks = 0;
     if (auto problem = ParseNumber<int64_t>(word, 0, INT64_MAX, ticks)) {
         return "tick " + Quoted(word) + ": " + *problem;
     }
-    if (ticks < lastTick) {
-        return "the end at tick " + std::to_string(ticks) + " comes before the event of tick " +
-               std::to_string(lastTick) + " above it";
+    if (ticks < lastTick - 1) {
+        return "the run ends after tick " + std::to_string(ticks) +
+               ", but the line above has an event of tick " + std::to_string(lastTick);
     }
     script.End = ticks;
     return std::nullopt;

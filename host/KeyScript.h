@@ -21,8 +21,9 @@ struct KeyScript {
     std::vector<KeyEvent> Events;
     // The seed of a first line "# replay: --seed N ...", the game the script was written for.
     std::optional<uint32_t> Seed;
-    // The ticks of a last line "T end": a record's whole run, what it replays
-    // when no tick count is given. Not below any event's tick.
+    // The ticks of a last line "T end": how many ticks the record's run
+    // played, what it replays when no tick count is given. Events come at
+    // most one tick later: those that came after its last tick (the close).
     std::optional<int64_t> End;
 };
 

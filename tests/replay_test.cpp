@@ -127,7 +127,7 @@ TEST_F(Replay, TheTraceStopsWhenTheProgramEnds) {
 }
 
 // A record's last line "T end" is its length: without --ticks the whole run
-// plays, a --ticks wins, and the lines may be followed by comments alone.
+// plays, a --ticks wins, and the line may be followed by comments alone.
 TEST_F(Replay, ARecordsEndIsTheTickCountWithoutTicks) {
     struct Case {
         const char* script;
@@ -140,8 +140,9 @@ TEST_F(Replay, ARecordsEndIsTheTickCountWithoutTicks) {
         {"2 down space\n6 end\n", "--ticks 3", 4, R"("tick":3,)"},
         {"2 down space\n6 end\n", "--ticks 9", 10, R"("tick":9,)"},
         {"0 end\n", "", 1, R"("tick":0,)"},
-        {"4 close\n4 end\n", "", 5, R"("tick":4,"scene":0,)"},
-        {"4 close\n4 end\n", "", 5, R"("ended":true)"},
+        // a close, and keys let go, after the last tick: never reached by a tick
+        {"4 down space\n4 close\n3 end\n", "", 4, R"("tick":3,"scene":0,)"},
+        {"4 close\n3 end\n", "--ticks 4", 5, R"("tick":4,"scene":0,)"},
         {"3 down esc\n3 end\n", "", 4, R"("ended":true)"},
     };
     for (const Case& c : cases) {
@@ -218,7 +219,7 @@ TEST_F(Replay, MalformedScriptsAreRefusedByLine) {
         {"-1 down space\n", "line 1"},
         {"1x down space\n", "line 1"},
         // a record's end: a tick count, last, not before its events
-        {"3 down space\n2 end\n", "line 2"},
+        {"4 down space\n2 end\n", "line 2"},
         {"2 end\n2 down space\n", "line 2"},
         {"2 end\n2 end\n", "line 2"},
         {"-1 end\n", "line 1"},

@@ -108,11 +108,11 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
 
 TickCount TicksToRun(const Options& options, const std::optional<int64_t>& end) {
     if (!options.Ticks && end) {
-        return {*end,
-                "'" + std::to_string(*end) + " end' of --keys " + Printable(options.KeysPath)};
+        return {*end, "'" + std::to_string(*end) + " end' of --keys " + Printable(options.KeysPath),
+                true};
     }
     const int64_t ticks = options.Ticks.value_or(0);
-    return {ticks, "--ticks " + std::to_string(ticks)};
+    return {ticks, "--ticks " + std::to_string(ticks), false};
 }
 
 std::optional<std::string> CheckShots(const Options& options, const TickCount& count) {

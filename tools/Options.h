@@ -33,6 +33,7 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
 struct TickCount {
     int64_t Ticks;
     std::string From;
+    bool FromEnd;  // the script's end line gave it
 };
 TickCount TicksToRun(const Options& options, const std::optional<int64_t>& end);
 

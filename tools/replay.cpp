@@ -196,9 +196,14 @@ private:
     bool outputFailed_ = false;
 };
 
-// Events the run never reaches are worth a word: the script meant them.
+// Events the run never reaches are worth a word: the script meant them. A
+// record's own end needs none: what came after its last tick (the close)
+// never reached a tick of the game either.
 void WarnOfLateEvents(const Options& options, const TickCount& count,
                       const std::vector<KeyEvent>& events) {
+    if (count.FromEnd) {
+        return;
+    }
     size_t late = 0;
     while (late < events.size() && events[events.size() - 1 - late].Tick > count.Ticks) {
         ++late;

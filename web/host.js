@@ -156,12 +156,8 @@
     record.push(`${ticks + 1} ${down ? "down" : "up"} ${scriptKeyName(code)}`);
   }
 
-  // The record as the desktop's --record writes it, its last line the tick
-  // its replay runs to: the ticks so far, or the keys after the last one.
-  function recordText() {
-    const last = Number.parseInt(record[record.length - 1], 10) || 0;
-    return [...record, `${Math.max(ticks, last)} end`].join("\n") + "\n";
-  }
+  // The record as the desktop's --record writes it, its last line the ticks so far.
+  const recordText = () => [...record, `${ticks} end`].join("\n") + "\n";
 
   function release(code, shift) {
     held.delete(code);
