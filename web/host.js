@@ -244,7 +244,10 @@
     if (!core) return;
     if (down) press(code, 0, false);
     else if (held.has(code)) release(code, 0);
-  }, (code) => tapped.push(code), () => layout.touched());
+  }, (code) => tapped.push(code), () => {
+    document.getElementById("how").textContent = "Hold Climb to climb \u00b7 Jump: jump, start \u00b7 Back: to the title, end";
+    layout.touched();
+  });
   installFullScreen(document.getElementById("full-screen"), () => !controls.hidden);
   newGameButton.addEventListener("click", () => newGame(newSeed()));
 

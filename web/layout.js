@@ -10,14 +10,14 @@ const PictureHeight = 480;
 // Room kept around the picture on a desktop screen.
 const Margin = 8;
 
-// The largest 4:3 box of whole device pixels inside width x height, centred
-// in the box at (left, top).
-function fitPicture(left, top, width, height, dpr) {
+// The largest 4:3 box of whole device pixels inside width x height at
+// (left, top), centred in it (or only across it, at its top).
+function fitPicture(left, top, width, height, dpr, atTop = false) {
   const k = Math.max(1, Math.floor(Math.min((width * dpr) / 4, (height * dpr) / 3)));
   const snap = (css) => Math.round(css * dpr) / dpr;
   return {
     left: snap(left + (width - (4 * k) / dpr) / 2),
-    top: snap(top + Math.max(0, height - (3 * k) / dpr) / 2),
+    top: snap(top + (atTop ? 0 : Math.max(0, height - (3 * k) / dpr) / 2)),
     width: (4 * k) / dpr,
     height: (3 * k) / dpr,
     scale: (4 * k) / PictureWidth, // device pixels per picture pixel
@@ -37,11 +37,11 @@ function planLayout(view) {
   const button = Math.max(64, Math.min(160, Math.min(width, height) * 0.25));
   if (height > width) {
     // Portrait: the picture across the top, the controls under it.
-    const picture = fitPicture(0, 0, width, height - help - button - 2 * Margin, dpr);
+    const picture = fitPicture(0, 0, width, height - help - button - 2 * Margin, dpr, true);
     // Near the bottom, within thumb reach; the help line under them.
-    const rows = Math.max(button, Math.min(button * 2.5, height - help - 2 * Margin - picture.top - picture.height));
+    const rows = Math.max(button, 112, Math.min(button * 2.5, height - help - 2 * Margin - picture.top - picture.height));
     const top = height - help - Margin - rows;
-    const back = Math.min(56, rows / 3);
+    const back = Math.max(44, Math.min(56, rows / 3));
     return {
       picture,
       helpTop: height - help,
@@ -58,7 +58,7 @@ function planLayout(view) {
   const picture = fitPicture(0, 0, width, height - help, dpr);
   const side = picture.left;
   const bottom = picture.top + picture.height - Margin;
-  const small = Math.min(48, button / 2);
+  const small = Math.max(44, Math.min(56, button / 2));
   if (side >= button + 2 * Margin) {
     const size = Math.min(side - 2 * Margin, picture.height * 0.45);
     return {
@@ -82,7 +82,8 @@ function planLayout(view) {
   };
 }
 
-// The page's side: lays out the frame (picture and label layer), the line
+// The page's side: lays out the frame (picture and label layer, 640 x 480
+// CSS pixels, scaled), the line
 // of help and the controls again whenever the visible viewport or the
 // device pixel ratio changes; resized(scale) hears each new picture scale.
 function installLayout(page, resized) {
@@ -101,7 +102,10 @@ function installLayout(page, resized) {
     const height = viewport ? viewport.height : window.innerHeight;
     const dpr = window.devicePixelRatio || 1;
     const plan = planLayout({ width, height, dpr, help: under.offsetHeight, touch });
-    place(frame, plan.picture);
+    // A transform, not a box: a box's edges are kept in 1/64 CSS pixels,
+    // which puts a picture at a third of a pixel off the device's grid.
+    const { left, top, width: shown } = plan.picture;
+    frame.style.transform = `translate(${left}px, ${top}px) scale(${shown / PictureWidth})`;
     under.style.top = `${plan.helpTop}px`;
     if (plan.controls) {
       for (const name of ["climb", "jump", "back"]) place(controls[name], plan.controls[name]);

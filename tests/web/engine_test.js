@@ -12,7 +12,7 @@ const path = require("path");
 const { execFileSync } = require("child_process");
 const { servePage } = require("./browser.js");
 const { openEngine, SkipEngine, SkipStep } = require("./engines.js");
-const { readView, checkPicture, desktopShot, labelsLikeDesktop, pictureInViewport, screens } = require("./page_checks.js");
+const { readView, checkPicture, desktopShot, labelsLikeDesktop, pictureInViewport, screens } = require("./picture_checks.js");
 
 const [engine, site, replay, outDir] = process.argv.slice(2);
 if (!outDir) {

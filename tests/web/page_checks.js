@@ -1,211 +1,271 @@
-// What the page tests look at in a screenshot, the same in every engine: the
-// picture against the core's canvas, the labels' ink against the desktop's,
-// the picture inside the viewport. Screenshots are decoded here (png.js),
-// never by the engine, whose own decoding may colour-manage them.
+// What the page must do on every screen, as checks over a driver, so that
+// each browser engine's test runs the same ones. A check throws an Error
+// that says what differed. The driver (one per engine) offers:
+//   open(query, screen)   a fresh page at the served page + query, on a
+//                         screen { width, height, dpr, touch } (CSS pixels),
+//                         resolved once the page has shown its first frame
+//   evaluate(fn, arg)     fn(arg) run in the page; its JSON-able result
+//   touchDown(id, x, y), touchMove(id, x, y), touchUp(id), touchCancel()
+//                         fingers on the screen, through the engine's touch
+//                         input, at CSS pixels of the viewport
+//   key(down, name)       "ArrowUp", "Space" or "Escape", down or up
+//   screenshot()          a PNG of the viewport at device pixels (Buffer)
 "use strict";
-const fs = require("fs");
-const path = require("path");
-const { execFileSync } = require("child_process");
-const { readPng } = require("./png.js");
+const { readPngBuffer } = require("./png.js");
 
-const W = 640;
-const H = 480;
+// A phone held upright, and the other screens the page must fit.
+const Phone = { width: 390, height: 844, dpr: 3, touch: true };
+const Screens = {
+  "phone portrait": Phone,
+  "phone landscape": { width: 844, height: 390, dpr: 3, touch: true },
+  "tablet landscape": { width: 1024, height: 768, dpr: 2, touch: true },
+  "tablet portrait": { width: 768, height: 1024, dpr: 2, touch: true },
+  // 1366 x 768 at 150 %, less the browser's own bars.
+  "laptop at 150 %": { width: 911, height: 432, dpr: 1.5, touch: false },
+  "4K window": { width: 3840, height: 2160, dpr: 1, touch: false },
+};
+// The picture at exactly 1 and 2 times its size (8 px of margin each side),
+// and at the phone's 1.825.
+const PixelScreens = {
+  "1x": { width: 656, height: 600, dpr: 1, touch: false },
+  "2x": { width: 1296, height: 1100, dpr: 1, touch: false },
+  "fractional (phone)": Phone,
+};
 
-// The page as the core sees it now, and where its picture lies (CSS pixels).
-function readView(evaluate) {
-  return evaluate(() => {
-    const base64 = (bytes) => {
+const fail = (message) => {
+  throw new Error(message);
+};
+const expect = (what, actual, expected) => {
+  if (JSON.stringify(actual) !== JSON.stringify(expected)) {
+    fail(`${what}: expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)}`);
+  }
+};
+
+// In the page: the boxes (CSS pixels) of the picture, the help line and the
+// controls, the viewport, and the label layer's size.
+function pageFacts() {
+  const box = (id) => {
+    const r = document.getElementById(id).getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  };
+  const viewport = window.visualViewport || { width: innerWidth, height: innerHeight, scale: 1 };
+  const labels = document.getElementById("labels");
+  return {
+    picture: box("game"), help: box("help"), frame: box("frame"),
+    controls: document.getElementById("controls").hidden ? null : { climb: box("climb"), jump: box("jump"), back: box("back") },
+    names: ["climb", "jump", "back"].map((id) => document.getElementById(id).textContent),
+    viewport: { width: viewport.width, height: viewport.height, scale: viewport.scale },
+    dpr: devicePixelRatio, layer: [labels.width, labels.height],
+    scroll: [scrollX, scrollY], selection: String(getSelection()),
+  };
+}
+const facts = (driver) => driver.evaluate(pageFacts);
+const centre = (box) => [box.left + box.width / 2, box.top + box.height / 2];
+const step = (driver, count) => driver.evaluate((n) => hekiraPage.step(n), count);
+// The key lines of the record so far (between its first line and its end line).
+const recordLines = async (driver) => (await driver.evaluate(() => hekiraPage.record)).trim().split("\n").slice(1, -1);
+const scene = (driver) => driver.evaluate(() => hekiraPage.scene());
+// The plane's highest white pixel near its column, x 200 to 226.
+const planeTop = (driver) => driver.evaluate(() => {
+  const rgba = hekiraPage.canvasRgba();
+  for (let y = 0; y < 480; ++y) {
+    for (let x = 200; x < 227; ++x) {
+      const i = (y * 640 + x) * 4;
+      if (rgba[i] === 255 && rgba[i + 1] === 255 && rgba[i + 2] === 255) return y;
+    }
+  }
+  return -1;
+});
+
+// The picture, the help line and the controls inside the viewport; the
+// picture 4:3 on whole device pixels, as large as fits, its labels at the
+// device's resolution; no control over the distance or the score.
+async function checkFits(driver, f) {
+  const { picture, help, viewport, dpr } = f;
+  const within = (what, b) => {
+    if (b.left < -0.01 || b.top < -0.01 || b.left + b.width > viewport.width + 0.01 || b.top + b.height > viewport.height + 0.01) {
+      fail(`${what} ${JSON.stringify(b)} is not inside the viewport ${viewport.width} x ${viewport.height}`);
+    }
+  };
+  within("the picture", picture);
+  within("the help line", help);
+  const device = [picture.width * dpr, picture.height * dpr].map(Math.round);
+  if (Math.abs(device[0] * 3 - device[1] * 4) > 0) fail(`the picture is ${device[0]} x ${device[1]} device pixels, not 4:3`);
+  if (help.top < picture.top + picture.height - 0.5) fail(`the help line (top ${help.top}) lies over the picture (bottom ${picture.top + picture.height})`);
+  expect("the label layer in device pixels, as the picture", f.layer, device);
+  // Within 24 px of the viewport's width, or of its height less the help line
+  // (and the controls under a portrait picture).
+  const room = f.controls && viewport.height > viewport.width ? f.controls.climb.top - help.height : viewport.height - help.height;
+  if (picture.width < viewport.width - 24 && picture.height < room - 24) {
+    fail(`the picture ${picture.width} x ${picture.height} could be larger in ${viewport.width} x ${room}`);
+  }
+  if (f.controls) {
+    const scale = picture.width / 640;
+    const covers = (c, [l, t, w, h]) => c.left < picture.left + (l + w) * scale && picture.left + l * scale < c.left + c.width &&
+      c.top < picture.top + (t + h) * scale && picture.top + t * scale < c.top + c.height;
+    for (const [name, box] of Object.entries(f.controls)) {
+      within(`the control ${name}`, box);
+      if (covers(box, [8, 8, 161, 33]) || covers(box, [544, 8, 89, 33])) fail(`the control ${name} covers the distance or the score`);
+    }
+  }
+}
+
+// Each screen: the page laid out, and with touch, laid out again once the
+// controls are out.
+async function fitsEveryScreen(driver, screens = Screens) {
+  for (const [name, screen] of Object.entries(screens)) {
+    await driver.open("?seed=2&clock=test", screen);
+    try {
+      await checkFits(driver, await facts(driver));
+      if (!screen.touch) continue;
+      await driver.touchDown(1, screen.width / 2, 4);
+      await driver.touchUp(1);
+      const f = await facts(driver);
+      if (!f.controls) fail("a touch did not bring the controls out");
+      await checkFits(driver, f);
+    } catch (error) {
+      fail(`${name} (${screen.width} x ${screen.height} at ${screen.dpr}): ${error.message}`);
+    }
+  }
+}
+
+// The touch controls on a phone, with the test clock: hidden until a
+// touch; each sends exactly its key's down and up; holds, several fingers,
+// a finger sliding off, a cancelled touch and the page losing the focus.
+async function touchPlays(driver) {
+  await driver.open("?seed=2&clock=test", Phone);
+  let f = await facts(driver);
+  expect("the controls before any touch", f.controls, null);
+  expect("the controls' names", f.names, ["Climb", "Jump", "Back"]);
+  // The first touch brings them out and does nothing else.
+  const [px, py] = centre(f.picture);
+  await driver.touchDown(1, px, py);
+  await driver.touchUp(1);
+  await step(driver, 1);
+  f = await facts(driver);
+  if (!f.controls) fail("a touch on the picture did not bring the controls out");
+  expect("scene and record after the first touch", [await scene(driver), await recordLines(driver)], [0, []]);
+  const [cx, cy] = centre(f.controls.climb);
+  const [jx, jy] = centre(f.controls.jump);
+  const [bx, by] = centre(f.controls.back);
+
+  // A tap on Jump held over a tick starts the game, as Space does.
+  await driver.touchDown(2, jx, jy);
+  await step(driver, 1);
+  await driver.touchUp(2);
+  expect("scene after Jump", await scene(driver), 1);
+  expect("the record of Jump", await recordLines(driver), ["2 down space", "3 up space"]);
+
+  // Holding Climb lifts the plane.
+  const before = await planeTop(driver);
+  await driver.touchDown(3, cx, cy);
+  await step(driver, 12);
+  const after = await planeTop(driver);
+  if (!(after < before)) fail(`the plane did not climb under Climb: its top from y ${before} to ${after}`);
+  // A second finger taps Jump while the first still holds Climb.
+  await driver.touchDown(4, jx, jy);
+  await step(driver, 1);
+  await driver.touchUp(4);
+  await step(driver, 1);
+  await driver.touchUp(3);
+  expect("the record of Climb held with a tap on Jump", (await recordLines(driver)).slice(2),
+    ["3 down up", "15 down space", "16 up space", "17 up up"]);
+
+  // Let go on sliding off, on a cancelled touch, on losing the focus; the
+  // finger lifted later sends nothing more.
+  const letGo = [
+    ["sliding off", () => driver.touchMove(5, px, py)],
+    ["a cancelled touch", () => driver.touchCancel()],
+    ["the page losing the focus", () => driver.evaluate(() => window.dispatchEvent(new Event("blur")))],
+  ];
+  for (const [what, leave] of letGo) {
+    const lines = (await recordLines(driver)).length;
+    const tick = (await driver.evaluate(() => hekiraPage.ticks)) + 1;
+    await driver.touchDown(5, cx, cy);
+    await leave();
+    expect(`Climb let go on ${what}`, (await recordLines(driver)).slice(lines), [`${tick} down up`, `${tick} up up`]);
+    if (what !== "a cancelled touch") await driver.touchUp(5);
+    expect(`nothing more once the finger is lifted after ${what}`, (await recordLines(driver)).length, lines + 2);
+    await step(driver, 1);
+  }
+
+  // Back returns to the title; a second Back there ends the game.
+  await driver.touchDown(6, bx, by);
+  await step(driver, 1);
+  await driver.touchUp(6);
+  expect("scene after Back", await scene(driver), 0);
+
+  // Nothing but the game: no scrolling, zoom or selection after all that,
+  // nor after a pinch on the picture; a long press opens no menu.
+  await driver.evaluate(() => {
+    window.menus = [];
+    window.addEventListener("contextmenu", (e) => setTimeout(() => menus.push(e.defaultPrevented)));
+  });
+  await driver.touchDown(7, px - 20, py);
+  await driver.touchDown(8, px + 20, py);
+  for (let d = 40; d <= 160; d += 40) {
+    await driver.touchMove(7, px - d, py);
+    await driver.touchMove(8, px + d, py);
+  }
+  await driver.touchUp(7);
+  await driver.touchUp(8);
+  await driver.touchDown(9, cx, cy);
+  await new Promise((resolve) => setTimeout(resolve, 1200));
+  await driver.touchUp(9);
+  f = await facts(driver);
+  expect("scroll, zoom and selection", [f.scroll, f.viewport.scale, f.selection], [[0, 0], 1, ""]);
+  const menus = await driver.evaluate(() => window.menus);
+  if (menus.some((prevented) => !prevented)) fail("a long press opened the context menu");
+}
+
+// The page's pixels, read from a screenshot at each picture pixel's centre,
+// are the core's outside the labels' boxes: only the game's colours, none
+// smoothed. At a fractional scale nearest-neighbour may take a neighbour.
+async function pixelsAreTheGames(driver, screens = PixelScreens) {
+  for (const [name, screen] of Object.entries(screens)) {
+    await driver.open("?seed=2&clock=test", screen);
+    await driver.key(true, "Space");
+    await step(driver, 1);
+    await driver.key(false, "Space");
+    await step(driver, 30);
+    const f = await facts(driver);
+    const core = Buffer.from(await driver.evaluate(() => {
+      const bytes = hekiraPage.canvasRgba();
       let text = "";
       for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
       return btoa(text);
+    }), "base64");
+    const boxes = await driver.evaluate(() => hekiraPage.labels().filter((l) => l.visible && l.caption)
+      .map((l) => [l.left - 1, l.top - 1, l.width + 2, l.height + 2]));
+    const shot = readPngBuffer(await driver.screenshot());
+    const scale = (f.picture.width * f.dpr) / 640;
+    const whole = Math.abs(scale - Math.round(scale)) < 1e-6;
+    let off = 0;
+    let neighbours = 0;
+    let first = "";
+    const at = (bytes, width, x, y) => {
+      const i = (y * width + x) * 4;
+      return (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
     };
-    const r = document.getElementById("game").getBoundingClientRect();
-    return {
-      tick: hekiraPage.ticks,
-      scene: hekiraPage.scene(),
-      hash: hekiraPage.canvasHash(),
-      record: hekiraPage.record,
-      rect: { left: r.left, top: r.top, width: r.width, height: r.height },
-      viewport: { width: innerWidth, height: innerHeight },
-      labels: hekiraPage.labels().filter((l) => l.visible && l.caption),
-      core: base64(hekiraPage.canvasRgba()),
-    };
-  }).then((view) => ({ ...view, core: Buffer.from(view.core, "base64") }));
-}
-
-const inBox = (x, y, [l, t, w, h], margin = 0) => x >= l - margin && x < l + w + margin && y >= t - margin && y < t + h + margin;
-const boxOf = (label) => [label.left, label.top, label.width, label.height];
-const rgb = (bytes, i) => `rgb(${bytes[i]}, ${bytes[i + 1]}, ${bytes[i + 2]})`;
-
-// The picture's box in device pixels, its edges snapped to whole ones as the
-// engines draw it.
-function deviceBox(rect, scale) {
-  const [left, top] = [Math.round(rect.left * scale), Math.round(rect.top * scale)];
-  return { left, top, right: Math.round((rect.left + rect.width) * scale), bottom: Math.round((rect.top + rect.height) * scale) };
-}
-
-// The screenshot's pixel at the centre of each canvas pixel's cell: a
-// picture whose top sits at a fractional CSS pixel is sampled where each
-// cell is whole, not at its edges.
-function cellsAtCentres(png, rect, scale) {
-  const box = deviceBox(rect, scale);
-  const cells = Buffer.alloc(W * H * 4);
-  for (let y = 0; y < H; ++y) {
-    const sy = Math.floor(box.top + ((y + 0.5) * (box.bottom - box.top)) / H);
-    for (let x = 0; x < W; ++x) {
-      const sx = Math.floor(box.left + ((x + 0.5) * (box.right - box.left)) / W);
-      if (sx < 0 || sy < 0 || sx >= png.width || sy >= png.height) {
-        throw new Error(`canvas pixel (${x}, ${y}) lies outside the screenshot (${png.width} x ${png.height})`);
+    for (let y = 0; y < 480; ++y) {
+      for (let x = 0; x < 640; ++x) {
+        if (boxes.some(([l, t, w, h]) => x >= l && x < l + w && y >= t && y < t + h)) continue;
+        const sx = Math.floor((f.picture.left + (x + 0.5) * (f.picture.width / 640)) * f.dpr);
+        const sy = Math.floor((f.picture.top + (y + 0.5) * (f.picture.height / 480)) * f.dpr);
+        const got = at(shot.rgba, shot.width, sx, sy);
+        if (got === at(core, 640, x, y)) continue;
+        const near = [[x - 1, y], [x + 1, y], [x, y - 1], [x, y + 1]]
+          .some(([nx, ny]) => nx >= 0 && ny >= 0 && nx < 640 && ny < 480 && got === at(core, 640, nx, ny));
+        if (near && !whole) {
+          neighbours++;
+          continue;
+        }
+        if (!off++) first = `(${x}, ${y}): page #${got.toString(16).padStart(6, "0")}, core #${at(core, 640, x, y).toString(16).padStart(6, "0")}`;
       }
-      const from = (sy * png.width + sx) * 4;
-      cells.set(png.rgba.subarray(from, from + 4), (y * W + x) * 4);
     }
-  }
-  return cells;
-}
-
-// Equal to the reference in RGB everywhere outside the labels' boxes.
-function sameOutsideLabels(what, shown, reference, labels) {
-  const boxes = labels.map(boxOf);
-  let differing = 0;
-  let first = "";
-  for (let y = 0; y < H; ++y) {
-    for (let x = 0; x < W; ++x) {
-      const i = (y * W + x) * 4;
-      if (boxes.some((b) => inBox(x, y, b))) continue;
-      if (shown[i] === reference[i] && shown[i + 1] === reference[i + 1] && shown[i + 2] === reference[i + 2]) continue;
-      if (!differing++) first = `(${x}, ${y}): page ${rgb(shown, i)}, ${what} ${rgb(reference, i)}`;
-    }
-  }
-  if (differing) throw new Error(`${differing} pixels outside the labels differ from ${what}; first at ${first}`);
-}
-
-// Every device pixel of the picture, away from its border and the labels,
-// has one of the colours of the core's canvas: a smoothed picture mixes
-// them at every edge.
-function onlyGameColours(png, view, scale) {
-  const colours = new Set();
-  for (let i = 0; i < view.core.length; i += 4) colours.add((view.core[i] << 16) | (view.core[i + 1] << 8) | view.core[i + 2]);
-  const boxes = view.labels.map(boxOf);
-  const box = deviceBox(view.rect, scale);
-  let foreign = 0;
-  let first = "";
-  for (let sy = box.top + 1; sy < box.bottom - 1; ++sy) {
-    const cy = Math.floor(((sy + 0.5 - box.top) * H) / (box.bottom - box.top));
-    for (let sx = box.left + 1; sx < box.right - 1; ++sx) {
-      const cx = Math.floor(((sx + 0.5 - box.left) * W) / (box.right - box.left));
-      if (boxes.some((b) => inBox(cx, cy, b, 1))) continue;
-      const i = (sy * png.width + sx) * 4;
-      if (colours.has((png.rgba[i] << 16) | (png.rgba[i + 1] << 8) | png.rgba[i + 2])) continue;
-      if (!foreign++) first = `device pixel (${sx}, ${sy}), in canvas pixel (${cx}, ${cy}): ${rgb(png.rgba, i)}`;
-    }
-  }
-  if (foreign) throw new Error(`${foreign} device pixels of the picture have colours the game never drew (smoothed?); first ${first}`);
-}
-
-// The picture in the screenshot against the core's canvas: at the centre of
-// every cell, and in every device pixel for the set of colours.
-function checkPicture(shot, view, scale) {
-  const png = readPng(shot);
-  const cells = cellsAtCentres(png, view.rect, scale);
-  try {
-    sameOutsideLabels(`the core's canvas at tick ${view.tick}`, cells, view.core, view.labels);
-    onlyGameColours(png, view, scale);
-  } catch (error) {
-    const { left, top, width, height } = view.rect;
-    error.message += ` (the picture: ${width} x ${height} CSS px at ${left}, ${top}; ${scale} device px a CSS px)`;
-    throw error;
-  }
-  return cells;
-}
-
-// The client image the desktop paints after the last tick of this record.
-function desktopShot(replay, record, tick, work) {
-  const keys = path.join(work, `desktop-${tick}.keys`);
-  const shot = path.join(work, `desktop-${tick}.png`);
-  fs.writeFileSync(keys, record);
-  execFileSync(replay, ["--keys", keys, "--ticks", String(tick), "--shot", `${tick}:${shot}`], { stdio: ["ignore", "pipe", "pipe"] });
-  return readPng(shot).rgba;
-}
-
-// A label's ink: the pixels of its box that differ from the canvas under it.
-function inkOf(image, core, label) {
-  const ink = { count: 0, inColour: 0, top: Infinity, left: Infinity, right: -Infinity };
-  const c = [label.color & 255, (label.color >> 8) & 255, (label.color >> 16) & 255];
-  for (let y = Math.max(0, label.top); y < Math.min(H, label.top + label.height); ++y) {
-    for (let x = Math.max(0, label.left); x < Math.min(W, label.left + label.width); ++x) {
-      const i = (y * W + x) * 4;
-      const off = Math.abs(image[i] - core[i]) + Math.abs(image[i + 1] - core[i + 1]) + Math.abs(image[i + 2] - core[i + 2]);
-      if (off < 48) continue;
-      ink.count++;
-      if ([0, 1, 2].every((k) => Math.abs(image[i + k] - c[k]) <= 24)) ink.inColour++;
-      ink.top = Math.min(ink.top, y);
-      ink.left = Math.min(ink.left, x);
-      ink.right = Math.max(ink.right, x + 1);
-    }
-  }
-  return ink;
-}
-
-// Each label's text is there, in its colour, where the desktop puts it: the
-// ink's top and its aligned edge within a couple of pixels of the desktop's
-// (a pixel more for each 24 px of text above 48: the browsers' bold and slant
-// at 96 px land up to 4 px from SDL_ttf's), its amount within a factor of
-// two. Glyph shapes differ between renderers, so positions and coverage are
-// compared, not pixels.
-function labelsLikeDesktop(cells, desktop, view) {
-  const faults = [];
-  for (const label of view.labels) {
-    const slack = Math.max(2, (label.points * 96) / 72 / 24);
-    const page = inkOf(cells, view.core, label);
-    const want = inkOf(desktop, view.core, label);
-    const edge = label.alignRight ? "right" : "left";
-    const name = `${label.name} ("${label.caption}")`;
-    if (!want.count) throw new Error(`${name}: the desktop's picture shows no text there (tick ${view.tick})`);
-    if (!page.count) {
-      faults.push(`${name}: no text drawn`);
-      continue;
-    }
-    if (Math.abs(page.top - want.top) > slack) faults.push(`${name}: ink's top at y ${page.top}, the desktop's at ${want.top}`);
-    if (Math.abs(page[edge] - want[edge]) > slack) faults.push(`${name}: ink's ${edge} edge at x ${page[edge]}, the desktop's at ${want[edge]}`);
-    if (page.count < want.count / 2 || page.count > want.count * 2) {
-      faults.push(`${name}: ${page.count} pixels of ink, the desktop ${want.count}`);
-    }
-    if (page.inColour < want.inColour / 3) {
-      faults.push(`${name}: ${page.inColour} pixels in its colour ${label.color.toString(16).padStart(6, "0")}, the desktop ${want.inColour}`);
-    }
-  }
-  if (faults.length) throw new Error(`the labels at tick ${view.tick} are not the desktop's: ${faults.join("; ")}`);
-}
-
-// Nothing of the picture outside the viewport, and the picture as large as
-// the viewport allows.
-function pictureInViewport(view) {
-  const { rect, viewport } = view;
-  const outside = [];
-  if (rect.left < 0) outside.push(`${-rect.left} px beyond the left`);
-  if (rect.top < 0) outside.push(`${-rect.top} px above the top`);
-  if (rect.left + rect.width > viewport.width) outside.push(`${rect.left + rect.width - viewport.width} px beyond the right`);
-  if (rect.top + rect.height > viewport.height) outside.push(`${rect.top + rect.height - viewport.height} px below the bottom`);
-  if (outside.length) {
-    throw new Error(`the picture (${rect.width} x ${rect.height} at ${rect.left}, ${rect.top}) leaves the ${viewport.width} x ${viewport.height} viewport: ${outside.join(", ")}`);
-  }
-  if (Math.abs(rect.width * 3 - rect.height * 4) > 4) throw new Error(`the picture is ${rect.width} x ${rect.height}, not 4:3`);
-  // Room is left for a line of help and the controls, not half the screen.
-  const share = Math.max(rect.width / viewport.width, rect.height / viewport.height);
-  if (share < 0.7) {
-    throw new Error(`the picture (${rect.width} x ${rect.height}) takes only ${Math.round(share * 100)} % of the ${viewport.width} x ${viewport.height} viewport's width or height`);
+    if (off) fail(`${name} (scale ${scale.toFixed(3)}): ${off} pixels are not the core's; first at ${first}`);
+    if (neighbours > 640 * 480 * 0.02) fail(`${name} (scale ${scale.toFixed(3)}): ${neighbours} pixels show a neighbour's colour`);
   }
 }
 
-// The screens a visitor brings: CSS viewport and device scale.
-const screens = [
-  { name: "phone, portrait", width: 390, height: 844, scale: 3 },
-  { name: "phone, landscape", width: 844, height: 390, scale: 3 },
-  { name: "tablet", width: 820, height: 1180, scale: 2 },
-  // 1366 x 768 less the taskbar and the browser's bars, at 150 %.
-  { name: "laptop at 150 %", width: 911, height: 431, scale: 1.5 },
-  { name: "4K window", width: 3840, height: 2066, scale: 1 },
-];
-
-module.exports = { readView, cellsAtCentres, checkPicture, desktopShot, labelsLikeDesktop, pictureInViewport, screens };
+module.exports = { Screens, PixelScreens, Phone, pageFacts, fitsEveryScreen, touchPlays, pixelsAreTheGames };

@@ -7,8 +7,8 @@ const os = require("os");
 const path = require("path");
 const { execFileSync } = require("child_process");
 const { launchChromium, servePage } = require("./browser.js");
-const { readPng } = require("./png.js");
-const { readView, cellsAtCentres, labelsLikeDesktop } = require("./page_checks.js");
+const { readPng, readPngBuffer } = require("./png.js");
+const { readView, cellsAtCentres, labelsLikeDesktop } = require("./picture_checks.js");
 
 const [site, replay, outDir] = process.argv.slice(2);
 if (!outDir) {
@@ -119,7 +119,7 @@ async function canvasMatchesCore() {
   const shot = await readBack();
   sameOutsideLabels(`the core's canvas at tick ${shot.tick}`, shot.page, shot.core, shot.boxes);
   const view = await readView((fn, arg) => page.evaluate(fn, arg));
-  const cells = cellsAtCentres(readPng(await page.screenshot()), view.rect, await page.evaluate(() => devicePixelRatio));
+  const cells = cellsAtCentres(readPngBuffer(await page.screenshot()), view.rect, await page.evaluate(() => devicePixelRatio));
   checkpoints.push({ ...shot, view, cells });
 }
 

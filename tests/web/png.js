@@ -1,12 +1,15 @@
-// Reads 8-bit RGB or RGBA PNGs, from a file or from bytes: those that the
-// replay tool's --shot writes and the browsers' screenshots. Returns
-// { width, height, rgba } with every pixel as four bytes.
+// Reads 8-bit RGB or RGBA PNGs without interlace (the replay tool's --shot,
+// a browser's screenshot): { width, height, rgba } with every pixel as four
+// bytes. Decoded here, not by a browser, which may colour-manage them.
 "use strict";
 const fs = require("fs");
 const zlib = require("zlib");
 
-function readPng(source, file = Buffer.isBuffer(source) ? "the screenshot" : source) {
-  const data = Buffer.isBuffer(source) ? source : fs.readFileSync(source);
+function readPng(file) {
+  return readPngBuffer(fs.readFileSync(file), file);
+}
+
+function readPngBuffer(data, file = "the PNG") {
   if (data.toString("latin1", 1, 4) !== "PNG") throw new Error(`${file}: not a PNG`);
   let width = 0, height = 0, channels = 0;
   const idat = [];
@@ -54,4 +57,4 @@ function readPng(source, file = Buffer.isBuffer(source) ? "the screenshot" : sou
   return { width, height, rgba };
 }
 
-module.exports = { readPng };
+module.exports = { readPng, readPngBuffer };
