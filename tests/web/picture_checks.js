@@ -64,20 +64,31 @@ function cellsAtCentres(png, rect, scale) {
   return cells;
 }
 
-// Equal to the reference in RGB everywhere outside the labels' boxes.
-function sameOutsideLabels(what, shown, reference, labels) {
+// Equal to the reference in RGB everywhere outside the labels' boxes. At a
+// scale that is not whole, an engine's nearest neighbour may round a cell
+// whose edge falls on a device pixel's centre the other way: such a cell
+// may show a neighbour's colour, a few of them (2 %) at most.
+function sameOutsideLabels(what, shown, reference, labels, whole = true) {
   const boxes = labels.map(boxOf);
+  const same = (i, j) => shown[i] === reference[j] && shown[i + 1] === reference[j + 1] && shown[i + 2] === reference[j + 2];
   let differing = 0;
+  let neighbours = 0;
   let first = "";
   for (let y = 0; y < H; ++y) {
     for (let x = 0; x < W; ++x) {
       const i = (y * W + x) * 4;
-      if (boxes.some((b) => inBox(x, y, b))) continue;
-      if (shown[i] === reference[i] && shown[i + 1] === reference[i + 1] && shown[i + 2] === reference[i + 2]) continue;
+      if (boxes.some((b) => inBox(x, y, b)) || same(i, i)) continue;
+      const near = [[x - 1, y], [x + 1, y], [x, y - 1], [x, y + 1]]
+        .some(([nx, ny]) => nx >= 0 && ny >= 0 && nx < W && ny < H && same(i, (ny * W + nx) * 4));
+      if (near && !whole) {
+        neighbours++;
+        continue;
+      }
       if (!differing++) first = `(${x}, ${y}): page ${rgb(shown, i)}, ${what} ${rgb(reference, i)}`;
     }
   }
   if (differing) throw new Error(`${differing} pixels outside the labels differ from ${what}; first at ${first}`);
+  if (neighbours > W * H * 0.02) throw new Error(`${neighbours} pixels outside the labels show a neighbour's colour in ${what}`);
 }
 
 // Every device pixel of the picture, away from its border and the labels,
@@ -108,8 +119,10 @@ function onlyGameColours(png, view, scale) {
 function checkPicture(shot, view, scale) {
   const png = readPngBuffer(shot, "the screenshot");
   const cells = cellsAtCentres(png, view.rect, scale);
+  const box = deviceBox(view.rect, scale);
+  const whole = (box.right - box.left) % W === 0 && (box.bottom - box.top) % H === 0;
   try {
-    sameOutsideLabels(`the core's canvas at tick ${view.tick}`, cells, view.core, view.labels);
+    sameOutsideLabels(`the core's canvas at tick ${view.tick}`, cells, view.core, view.labels, whole);
     onlyGameColours(png, view, scale);
   } catch (error) {
     const { left, top, width, height } = view.rect;
