@@ -1,10 +1,11 @@
-// engine_test.js ENGINE SITE REPLAY OUT-DIR: the page in one browser engine
-// (chromium, firefox or webkit), served on 127.0.0.1 and driven with the
-// engine's own key events: the title, a game started and the plane lifted,
-// the labels' face, the picture against the core at several device scales,
-// and the picture inside the viewport on the screens of the day. A failing
-// step names the engine and the step and leaves a screenshot in OUT-DIR.
-// An engine that is not installed skips the test (status 77).
+// engine_test.js ENGINE SITE REPLAY OUT-DIR: the page in Firefox or WebKit,
+// served on 127.0.0.1 and driven with the engine's own key and touch
+// events: the title, a game started and the plane lifted by keys and by the
+// touch controls, the labels' face, the picture and the labels against the
+// core and the desktop at several device scales, and the page fitting the
+// screens of page_checks.js. A failing step names the engine and the step
+// and leaves a screenshot in OUT-DIR. An engine that is not installed skips
+// the test (status 77).
 "use strict";
 const fs = require("fs");
 const os = require("os");
@@ -12,11 +13,12 @@ const path = require("path");
 const { execFileSync } = require("child_process");
 const { servePage } = require("./browser.js");
 const { openEngine, SkipEngine, SkipStep } = require("./engines.js");
-const { readView, checkPicture, desktopShot, labelsLikeDesktop, pictureInViewport, screens } = require("./picture_checks.js");
+const { readView, checkPicture, desktopShot, labelsLikeDesktop } = require("./picture_checks.js");
+const { Screens, Phone, pageFacts, fitsEveryScreen } = require("./page_checks.js");
 
 const [engine, site, replay, outDir] = process.argv.slice(2);
 if (!outDir) {
-  console.error("usage: engine_test.js chromium|firefox|webkit SITE REPLAY OUT-DIR");
+  console.error("usage: engine_test.js firefox|webkit SITE REPLAY OUT-DIR");
   process.exit(2);
 }
 const prefix = `web-${engine}-test-`;
@@ -63,6 +65,26 @@ async function pictureAndLabels() {
   const cells = checkPicture(await driver.screenshot(), view, driver.deviceScale());
   labelsLikeDesktop(cells, desktopShot(replay, view.record, view.tick, work), view);
 }
+
+// The plane climbs over the `count` ticks from tick `from` when the replay
+// tool plays the page's record, which ends on the page's canvas.
+function planeClimbs(view, from, count) {
+  const keys = path.join(work, "climb.keys");
+  fs.writeFileSync(keys, view.record);
+  const trace = execFileSync(replay, ["--keys", keys, "--trace", "-"], { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] })
+    .trim().split("\n").map((l) => JSON.parse(l));
+  const held = trace.slice(from, from + count).map((l) => l.planeY);
+  if (!(held[held.length - 1] < held[0])) throw new Error(`the plane did not climb: planeY ${held}`);
+  const last = trace[trace.length - 1];
+  expect("the replay's last tick and canvas", [last.tick, last.canvas], [view.tick, view.hash]);
+}
+
+// WebKitGTK cannot be given a phone's width (its window is no narrower
+// than its toolbar) but through its zoom.
+const viewOf = (screen) => ({
+  width: screen.width, height: screen.height, scale: screen.dpr,
+  zoom: engine === "webkit" && screen.width < 447 ? 1.2 : undefined,
+});
 
 // Started from the title on the test clock, a few ticks into the stage.
 async function openStage(address, view) {
@@ -124,14 +146,38 @@ async function openStage(address, view) {
     await stepTicks(16);
     await driver.key(false, "ArrowUp");
     const view = await readView(driver.evaluate);
-    const keys = path.join(work, "lift.keys");
-    fs.writeFileSync(keys, view.record);
-    const trace = execFileSync(replay, ["--keys", keys, "--ticks", String(view.tick), "--trace", "-"],
-      { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] }).trim().split("\n").map((l) => JSON.parse(l));
-    const from = Number(/^(\d+) down up$/m.exec(view.record)[1]);
-    const held = trace.slice(from, from + 16).map((l) => l.planeY);
-    if (!(held[held.length - 1] < held[0])) throw new Error(`the plane did not climb under Up: planeY ${held}`);
-    expect("the replay's last tick and canvas", [trace[trace.length - 1].tick, trace[trace.length - 1].canvas], [view.tick, view.hash]);
+    planeClimbs(view, Number(/^(\d+) down up$/m.exec(view.record)[1]), 16);
+  });
+
+  await step("on a phone a touch brings out the controls; Jump starts, holding Climb lifts the plane", async () => {
+    if (!driver.touchDown) {
+      throw new SkipStep("WebKitGTK's WebDriver turns touch actions into the mouse's (its touch input is built for iOS alone), and Xvfb has no touch screen");
+    }
+    await driver.open(address, viewOf(Phone));
+    let f = await driver.evaluate(pageFacts);
+    expect("the controls before any touch, and their names", [f.controls, f.names], [null, ["Climb", "Jump", "Back"]]);
+    await driver.touchDown(1, f.picture.left + f.picture.width / 2, f.picture.top + f.picture.height / 2);
+    await driver.touchUp(1);
+    await stepTicks(1);
+    f = await driver.evaluate(pageFacts);
+    if (!f.controls) throw new Error("a touch on the picture did not bring the controls out");
+    const centre = (box) => [box.left + box.width / 2, box.top + box.height / 2];
+    await driver.touchDown(2, ...centre(f.controls.jump));
+    await stepTicks(1);
+    await driver.touchUp(2);
+    expect("the scene after Jump", (await shownNow())[0], 1);
+    // Climb held, and a second finger taps Jump meanwhile.
+    await driver.touchDown(3, ...centre(f.controls.climb));
+    await stepTicks(12);
+    await driver.touchDown(4, ...centre(f.controls.jump));
+    await stepTicks(1);
+    await driver.touchUp(4);
+    await stepTicks(1);
+    await driver.touchUp(3);
+    const view = await readView(driver.evaluate);
+    expect("the record", view.record.trim().split("\n").slice(1, -1),
+      ["2 down space", "3 up space", "3 down up", "15 down space", "16 up space", "17 up up"]);
+    planeClimbs(view, 3, 12);
   });
 
   // WebKitGTK's device scale is whole (GDK_SCALE); a fractional one there is
@@ -144,14 +190,11 @@ async function openStage(address, view) {
     });
   }
 
-  for (const screen of screens) {
-    await step(`on a ${screen.name} (${screen.width} x ${screen.height}), the picture is inside the viewport`, async () => {
-      // MiniBrowser's window is no narrower than its toolbar (447 px): a
-      // phone's width there is the browser zoomed in on a wider window.
-      await driver.open(address, engine === "webkit" && screen.width < 447 ? { ...screen, zoom: 1.2 } : screen);
-      pictureInViewport(await readView(driver.evaluate));
-    });
-  }
+  await step("the page fits every screen", async () => {
+    // Touch where the engine has it: the layout with the controls out too.
+    const screens = Object.fromEntries(Object.entries(Screens).map(([name, screen]) => [name, { ...screen, touch: screen.touch && !!driver.touchDown }]));
+    await fitsEveryScreen({ ...driver, open: (query, screen) => driver.open(`${server.address}${query}`, viewOf(screen)) }, screens);
+  });
 
   await driver.close();
   server.stop();

@@ -1,6 +1,6 @@
-// The three browser engines behind one small interface, so that the page's
-// checks are written once: Chromium through playwright-core, Firefox ESR
-// through puppeteer-core over WebDriver BiDi, WebKitGTK's MiniBrowser through
+// Firefox and WebKit behind the interface that the page's checks drive
+// (page_checks.js; Chromium's driver is in browser.js): Firefox ESR through
+// puppeteer-core over WebDriver BiDi, WebKitGTK's MiniBrowser through
 // selenium-webdriver against WebKitWebDriver (it needs an X server: run under
 // tests/window/with-xvfb).
 //
@@ -10,6 +10,9 @@
 //     takes (scale), and for WebKit a browser zoom in the menu's steps (zoom)
 //   evaluate(fn, arg): fn(arg) run in the page, its (awaited) result
 //   key(down, name): name is "Space", "ArrowUp" or "Escape"
+//   touchDown(id, x, y), touchMove(id, x, y), touchUp(id): fingers through
+//     the engine's touch input, at CSS pixels of the viewport (Firefox only:
+//     WebKitGTK's WebDriver turns touch actions into the mouse's)
 //   screenshot(): the viewport as PNG bytes, in device pixels
 //   deviceScale(): device pixels per CSS pixel as shown now
 //   close()
@@ -19,7 +22,6 @@
 const fs = require("fs");
 const net = require("net");
 const { spawn, execFileSync } = require("child_process");
-const { launchChromium } = require("./browser.js");
 
 class SkipEngine extends Error {}
 // A step that this engine cannot take here.
@@ -31,29 +33,6 @@ const miniBrowserPath = process.env.MINIBROWSER || "/usr/lib/x86_64-linux-gnu/we
 
 const waitForGame = "window.hekiraPage && hekiraPage.presents > 0";
 
-async function chromiumDriver() {
-  const browser = await launchChromium();
-  let context = null;
-  let page = null;
-  let scale = 1;
-  return {
-    name: "Chromium",
-    async open(address, view) {
-      if (context) await context.close();
-      scale = view.scale || 1;
-      context = await browser.newContext({ viewport: { width: view.width, height: view.height }, deviceScaleFactor: scale });
-      page = await context.newPage();
-      await page.goto(address);
-      await page.waitForFunction(waitForGame, null, { timeout: 20000 });
-    },
-    evaluate: (fn, arg) => page.evaluate(fn, arg),
-    key: (down, name) => (down ? page.keyboard.down(name) : page.keyboard.up(name)),
-    screenshot: () => page.screenshot(),
-    deviceScale: () => scale,
-    close: () => browser.close(),
-  };
-}
-
 async function firefoxDriver() {
   if (!fs.existsSync(firefoxPath)) throw new SkipEngine(`no Firefox at ${firefoxPath} (install firefox-esr)`);
   const puppeteer = require("puppeteer-core");
@@ -61,6 +40,7 @@ async function firefoxDriver() {
   let context = null;
   let page = null;
   let scale = 1;
+  const fingers = new Map();
   // Its keyboard names the space bar by its character.
   const keyName = (name) => (name === "Space" ? " " : name);
   return {
@@ -68,6 +48,7 @@ async function firefoxDriver() {
     async open(address, view) {
       if (context) await context.close();
       scale = view.scale || 1;
+      fingers.clear();
       context = await browser.createBrowserContext();
       page = await context.newPage();
       await page.setViewport({ width: view.width, height: view.height, deviceScaleFactor: scale });
@@ -76,6 +57,14 @@ async function firefoxDriver() {
     },
     evaluate: (fn, arg) => page.evaluate(fn, arg),
     key: (down, name) => (down ? page.keyboard.down(keyName(name)) : page.keyboard.up(keyName(name))),
+    async touchDown(id, x, y) {
+      fingers.set(id, await page.touchscreen.touchStart(x, y));
+    },
+    touchMove: (id, x, y) => fingers.get(id).move(x, y),
+    async touchUp(id) {
+      await fingers.get(id).end();
+      fingers.delete(id);
+    },
     screenshot: async () => Buffer.from(await page.screenshot()),
     deviceScale: () => scale,
     close: () => browser.close(),
@@ -205,8 +194,8 @@ async function webkitDriver() {
 }
 
 function openEngine(name) {
-  const drivers = { chromium: chromiumDriver, firefox: firefoxDriver, webkit: webkitDriver };
-  if (!drivers[name]) throw new Error(`no engine "${name}" (chromium, firefox or webkit)`);
+  const drivers = { firefox: firefoxDriver, webkit: webkitDriver };
+  if (!drivers[name]) throw new Error(`no engine "${name}" (firefox or webkit)`);
   return drivers[name]();
 }
 

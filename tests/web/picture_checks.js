@@ -1,6 +1,6 @@
 // What the page tests look at in a screenshot, the same in every engine: the
-// picture against the core's canvas, the labels' ink against the desktop's,
-// the picture inside the viewport. Screenshots are decoded here (png.js),
+// picture against the core's canvas, the labels' ink against the desktop's.
+// Screenshots are decoded here (png.js),
 // never by the engine, whose own decoding may colour-manage them.
 "use strict";
 const fs = require("fs");
@@ -191,34 +191,4 @@ function labelsLikeDesktop(cells, desktop, view) {
   if (faults.length) throw new Error(`the labels at tick ${view.tick} are not the desktop's: ${faults.join("; ")}`);
 }
 
-// Nothing of the picture outside the viewport, and the picture as large as
-// the viewport allows.
-function pictureInViewport(view) {
-  const { rect, viewport } = view;
-  const outside = [];
-  if (rect.left < 0) outside.push(`${-rect.left} px beyond the left`);
-  if (rect.top < 0) outside.push(`${-rect.top} px above the top`);
-  if (rect.left + rect.width > viewport.width) outside.push(`${rect.left + rect.width - viewport.width} px beyond the right`);
-  if (rect.top + rect.height > viewport.height) outside.push(`${rect.top + rect.height - viewport.height} px below the bottom`);
-  if (outside.length) {
-    throw new Error(`the picture (${rect.width} x ${rect.height} at ${rect.left}, ${rect.top}) leaves the ${viewport.width} x ${viewport.height} viewport: ${outside.join(", ")}`);
-  }
-  if (Math.abs(rect.width * 3 - rect.height * 4) > 4) throw new Error(`the picture is ${rect.width} x ${rect.height}, not 4:3`);
-  // Room is left for a line of help and the controls, not half the screen.
-  const share = Math.max(rect.width / viewport.width, rect.height / viewport.height);
-  if (share < 0.7) {
-    throw new Error(`the picture (${rect.width} x ${rect.height}) takes only ${Math.round(share * 100)} % of the ${viewport.width} x ${viewport.height} viewport's width or height`);
-  }
-}
-
-// The screens a visitor brings: CSS viewport and device scale.
-const screens = [
-  { name: "phone, portrait", width: 390, height: 844, scale: 3 },
-  { name: "phone, landscape", width: 844, height: 390, scale: 3 },
-  { name: "tablet", width: 820, height: 1180, scale: 2 },
-  // 1366 x 768 less the taskbar and the browser's bars, at 150 %.
-  { name: "laptop at 150 %", width: 911, height: 431, scale: 1.5 },
-  { name: "4K window", width: 3840, height: 2066, scale: 1 },
-];
-
-module.exports = { readView, cellsAtCentres, checkPicture, desktopShot, labelsLikeDesktop, pictureInViewport, screens };
+module.exports = { readView, cellsAtCentres, checkPicture, desktopShot, labelsLikeDesktop };
