@@ -160,15 +160,18 @@ async function webkitDriver() {
         await driver.wait(async () => (await inner())[0] !== before, 5000, "the zoom did not take");
       }
       // The window's frame and toolbar lie outside the viewport; a zoom
-      // makes a CSS pixel more than one of the window's.
-      const probe = { width: Math.ceil(view.width * zoom) + 200, height: Math.ceil(view.height * zoom) + 200 };
-      await driver.manage().window().setRect(probe);
+      // makes a CSS pixel more than one of the window's. The window takes
+      // its new size a moment after the call.
+      const outer = await driver.manage().window().getRect();
       const [w, h] = await inner();
       await driver.manage().window().setRect({
-        width: Math.round(probe.width - w * zoom + view.width * zoom), height: Math.round(probe.height - h * zoom + view.height * zoom),
+        width: Math.round(outer.width - w * zoom + view.width * zoom), height: Math.round(outer.height - h * zoom + view.height * zoom),
       });
-      const [gotW, gotH] = await inner();
-      if (Math.abs(gotW - view.width) > 1 || Math.abs(gotH - view.height) > 1) {
+      const near = ([gotW, gotH]) => Math.abs(gotW - view.width) <= 1 && Math.abs(gotH - view.height) <= 1;
+      try {
+        await driver.wait(async () => near(await inner()), 3000);
+      } catch (_) {
+        const [gotW, gotH] = await inner();
         throw new SkipStep(`MiniBrowser's window gives a viewport of ${gotW} x ${gotH}, not ${view.width} x ${view.height}` +
           " (it is no narrower than its toolbar)");
       }
