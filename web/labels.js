@@ -5,7 +5,8 @@
 
 const LabelFace = '"Hekira Label Gothic", sans-serif';
 // The face's ascent (hhea ascender over units per em), for engines whose
-// measureText gives no fontBoundingBoxAscent.
+// measureText gives no fontBoundingBoxAscent; rounded to whole pixels, as
+// Chromium gives it.
 const LabelFaceAscent = 1802 / 2048;
 
 const labelColour = (c) => `rgb(${c & 255}, ${(c >> 8) & 255}, ${(c >> 16) & 255})`;
@@ -64,7 +65,7 @@ class LabelLayer {
     context.textBaseline = "alphabetic";
     // The baseline a whole pixel below the top, as FreeType rounds the ascent up.
     const measured = context.measureText(label.caption).fontBoundingBoxAscent;
-    const ascent = Math.ceil(measured === undefined ? px * LabelFaceAscent : measured);
+    const ascent = Math.ceil(measured === undefined ? Math.round(px * LabelFaceAscent) : measured);
     context.translate(label.alignRight ? label.left + label.width : label.left, label.top + ascent);
     if (label.italic) context.transform(1, 0, -0.207, 1, 0, 0);
     context.fillText(label.caption, 0, 0);

@@ -101,7 +101,8 @@ function installLayout(page, resized) {
     const width = viewport ? viewport.width : window.innerWidth;
     const height = viewport ? viewport.height : window.innerHeight;
     const dpr = window.devicePixelRatio || 1;
-    const plan = planLayout({ width, height, dpr, help: under.offsetHeight, touch });
+    lastHelp = under.offsetHeight;
+    const plan = planLayout({ width, height, dpr, help: lastHelp, touch });
     // A transform, not a box: a box's edges are kept in 1/64 CSS pixels,
     // which puts a picture at a third of a pixel off the device's grid.
     const { left, top, width: shown } = plan.picture;
@@ -116,6 +117,13 @@ function installLayout(page, resized) {
     }
   }
   window.addEventListener("resize", apply);
+  // The help line grows and shrinks with its text (the seed, a notice).
+  let lastHelp = -1;
+  if (window.ResizeObserver) {
+    new ResizeObserver(() => {
+      if (under.offsetHeight !== lastHelp) apply();
+    }).observe(under);
+  }
   if (window.visualViewport) window.visualViewport.addEventListener("resize", apply);
   // A change of the device pixel ratio alone (the window moved to another
   // screen) fires no resize in every engine.

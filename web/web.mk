@@ -20,7 +20,7 @@ WEB_EXPORTS := $(subst $(web_space),$(web_comma),$(addprefix _Hekira,Start KeyDo
   TickInterval Canvas Changes Repaints LabelCount GetLabel Caption Ended Scene CanvasHash \
   CanvasRgba) _malloc)
 WEB_PAGE := index.html host.js core.js clock.js keys.js layout.js labels.js touch.js fullscreen.js \
-  offline.js manifest.webmanifest
+  offline.js manifest.webmanifest LICENSE
 WEB_FONT := hekira-label-gothic.woff2
 # Drawn from the level plane by the desktop's icon tool.
 WEB_ICONS := $(addprefix $(WEB_SITE)/,icon-64.png icon-192.png icon-512.png icon-maskable-512.png)
@@ -32,7 +32,7 @@ WEB_HOST ?= 127.0.0.1
 # The service worker names every other file of the site by its content, so
 # it is written last, after whatever else `web:` depends on (here or in
 # another line), and only when the site has changed.
-web: deps $(WEB_SITE)/hekiraplane.wasm $(addprefix $(WEB_SITE)/,$(WEB_PAGE)) $(WEB_SITE)/$(WEB_FONT) $(WEB_ICONS)
+web: deps-web $(WEB_SITE)/hekiraplane.wasm $(addprefix $(WEB_SITE)/,$(WEB_PAGE)) $(WEB_SITE)/$(WEB_FONT) $(WEB_ICONS)
 	@node web/make-sw.js web/sw.js $(WEB_SITE)
 
 run-web: web
@@ -43,8 +43,9 @@ $(WEB_ICON_TOOL): web-icon-tool
 	@:
 web-icon-tool: configure
 	@cmake --build build --target hekira-make-icons >/dev/null
-$(WEB_ICONS) &: $(WEB_ICON_TOOL)
+$(WEB_ICONS) &: $(WEB_ICON_TOOL) web/repack-png
 	@$(WEB_ICON_TOOL) --web $(WEB_SITE)
+	@/usr/bin/python3 web/repack-png $(WEB_ICONS)
 
 $(WEB_DIR)/EmbeddedPictures.cpp: $(WEB_PICTURES) assets/embed.cmake
 	@mkdir -p $(WEB_DIR)
@@ -84,6 +85,11 @@ $(WEB_SITE)/hekiraplane.wasm: $(WEB_OBJECTS)
 	  -sEXPORTED_FUNCTIONS=$(WEB_EXPORTS) -sEXPORTED_RUNTIME_METHODS=UTF8ToString
 
 $(WEB_SITE)/%: web/%
+	@mkdir -p $(WEB_SITE)
+	@cp $< $@
+
+# The game's licence travels with every copy of the page.
+$(WEB_SITE)/LICENSE: LICENSE
 	@mkdir -p $(WEB_SITE)
 	@cp $< $@
 

@@ -41,8 +41,8 @@ const expect = (what, actual, expected) => {
   }
 };
 
-// In the page: the boxes (CSS pixels) of the picture, the help line and the
-// controls, the viewport, and the label layer's size.
+// In the page: the boxes (CSS pixels) of the picture, what is under it (the
+// help line, notices, the licence) and the controls, the viewport, and the label layer's size.
 function pageFacts() {
   const box = (id) => {
     const r = document.getElementById(id).getBoundingClientRect();
@@ -51,7 +51,7 @@ function pageFacts() {
   const viewport = window.visualViewport || { width: innerWidth, height: innerHeight, scale: 1 };
   const labels = document.getElementById("labels");
   return {
-    picture: box("game"), help: box("help"), frame: box("frame"),
+    picture: box("game"), help: box("under"), frame: box("frame"),
     controls: document.getElementById("controls").hidden ? null : { climb: box("climb"), jump: box("jump"), back: box("back") },
     names: ["climb", "jump", "back"].map((id) => document.getElementById(id).textContent),
     viewport: { width: viewport.width, height: viewport.height, scale: viewport.scale },

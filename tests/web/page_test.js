@@ -375,6 +375,101 @@ print(sorted({r.toUnicode() for r in TTFont(sys.argv[1])["name"].names if r.name
     expect("the note on the face is served", (await page.request.get(`${server.address}FONT.txt`)).status(), 200);
   });
 
+  await step("the footer links to the game's licence, which the folder carries", async () => {
+    const href = await page.getAttribute("footer a#licence", "href");
+    const licence = await page.request.get(new URL(href, server.address).href);
+    expect("the licence is served", licence.status(), 200);
+    expect("the licence is the game's", await licence.text(), fs.readFileSync(path.join(__dirname, "../../LICENSE"), "utf8"));
+  });
+
+  await step("Tab moves to the page's links and the next key of the game comes back to it", async () => {
+    await open("?seed=2&clock=test");
+    await page.evaluate(() => window.addEventListener("keydown", (e) => (window.lastKeyPrevented = e.defaultPrevented)));
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    await page.keyboard.press("Tab");
+    expect("after Tab", await focused(), "download");
+    await page.keyboard.press("Tab");
+    expect("after a second Tab", await focused(), "full-screen");
+    await page.keyboard.press("Shift+Tab");
+    expect("after Shift+Tab", await focused(), "download");
+    await page.keyboard.down("ArrowUp");
+    expect("after Up", await focused(), "game");
+    expect("Up prevented", await page.evaluate(() => window.lastKeyPrevented), true);
+    await page.keyboard.up("ArrowUp");
+    const lines = (await page.evaluate(() => hekiraPage.record)).trim().split("\n").slice(1, -1);
+    expect("the keys the game had", lines.filter((l) => !/ 9$/.test(l) && !/ 16$/.test(l)), ["1 down up", "1 up up"]);
+  });
+
+  await step("the labels are the same where the engine gives no fontBoundingBoxAscent", async () => {
+    const layer = () => page.evaluate(() => {
+      const c = document.getElementById("labels");
+      const bytes = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      let sum = 0;
+      let drawn = 0;
+      for (let i = 3; i < bytes.length; i += 4) {
+        sum = (sum * 31 + bytes[i] + bytes[i - 1] * 7) >>> 0;
+        drawn += bytes[i] !== 0;
+      }
+      return { sum, drawn };
+    });
+    await open("?seed=2&clock=test");
+    const measured = await layer();
+    await open("?seed=2&clock=test", () => delete TextMetrics.prototype.fontBoundingBoxAscent);
+    expect("fontBoundingBoxAscent gone", await page.evaluate(() => "fontBoundingBoxAscent" in TextMetrics.prototype), false);
+    const fallen = await layer();
+    if (!measured.drawn) throw new Error("no label was drawn at all");
+    expect("the label layer (alpha and colour digest, pixels drawn)", fallen, measured);
+  });
+
+  await step("the full-screen control puts the page full screen and back", async () => {
+    await page.click("#full-screen");
+    await page.waitForFunction(() => document.fullscreenElement === document.documentElement, null, { timeout: 5000 });
+    // Its name follows the fullscreenchange event, which comes a frame later.
+    await page.waitForFunction(() => document.getElementById("full-screen").textContent === "Leave full screen", null, { timeout: 5000 });
+    await page.click("#full-screen");
+    await page.waitForFunction(() => !document.fullscreenElement, null, { timeout: 5000 });
+    await page.waitForFunction(() => document.getElementById("full-screen").textContent === "Full screen", null, { timeout: 5000 });
+  });
+
+  await step("the page is installable: its manifest, icons and favicon", async () => {
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const cdp = await page.context().newCDPSession(page);
+    const manifest = await cdp.send("Page.getAppManifest");
+    expect("manifest errors", manifest.errors, []);
+    const parsed = JSON.parse(manifest.data);
+    expect("names, display, orientation", [parsed.name, parsed.short_name, parsed.display, parsed.orientation],
+      ["HekiraPlane", "HekiraPlane", "fullscreen", "landscape"]);
+    const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+    // A test's browser context is always private: that one error is the test's.
+    expect("installability errors", installabilityErrors.filter((e) => e.errorId !== "in-incognito"), []);
+    const icons = [...parsed.icons, { src: "icon-64.png", sizes: "64x64", purpose: "favicon" }];
+    expect("the favicon", await page.evaluate(() => document.querySelector("link[rel=icon]").getAttribute("href")), "icon-64.png");
+    for (const icon of icons) {
+      const response = await page.request.get(`${server.address}${icon.src}`);
+      const body = await response.body();
+      expect(`${icon.src}: status and type`, [response.status(), response.headers()["content-type"]], [200, "image/png"]);
+      expect(`${icon.src}: its size`, `${body.readUInt32BE(16)}x${body.readUInt32BE(20)}`, icon.sizes);
+    }
+    if (!parsed.icons.some((i) => i.purpose === "maskable")) throw new Error("no maskable icon");
+  });
+
+  await step("opened from a file, the page says how to serve it", async () => {
+    const context = await browser.newContext();
+    page = await context.newPage();
+    await page.goto(`file://${path.resolve(site, "index.html")}`);
+    const help = await page.textContent("#help");
+    if (!help.includes("serve this folder over HTTP: make run-web, or any static web server")) throw new Error(`the page says ${JSON.stringify(help)}`);
+  });
+
+  await step("without a canvas the page says so in one line", async () => {
+    const context = await browser.newContext();
+    await context.addInitScript(() => (HTMLCanvasElement.prototype.getContext = () => null));
+    page = await context.newPage();
+    await page.goto(server.address);
+    const help = await page.textContent("#help");
+    if (!help.includes("needs a canvas")) throw new Error(`the page says ${JSON.stringify(help)}`);
+  });
+
   await step("without WebAssembly the page says so in one line", async () => {
     const context = await browser.newContext();
     await context.addInitScript(() => delete window.WebAssembly);
