@@ -162,8 +162,8 @@ function inkOf(image, core, label) {
 
 // Each label's text is there, in its colour, where the desktop puts it: the
 // ink's top and its aligned edge within a couple of pixels of the desktop's
-// (a pixel more for each 24 px of text above 48: the browsers' bold and slant
-// at 96 px land up to 4 px from SDL_ttf's), its amount within a factor of
+// (a pixel more for each 24 px of text above 48: Firefox's bold slant at
+// 96 px lands 4 px above SDL_ttf's), its amount within a factor of
 // two. Glyph shapes differ between renderers, so positions and coverage are
 // compared, not pixels.
 function labelsLikeDesktop(cells, desktop, view) {
