@@ -12,7 +12,7 @@ const os = require("os");
 const path = require("path");
 const { execFileSync } = require("child_process");
 const { servePage } = require("./browser.js");
-const { openEngine, SkipEngine, SkipStep } = require("./engines.js");
+const { openEngine, SkipEngine } = require("./engines.js");
 const { readView, checkPicture, desktopShot, labelsLikeDesktop } = require("./picture_checks.js");
 const { Screens, Phone, pageFacts, fitsEveryScreen } = require("./page_checks.js");
 
@@ -28,6 +28,8 @@ for (const old of fs.existsSync(outDir) ? fs.readdirSync(outDir) : []) {
 const work = fs.mkdtempSync(path.join(os.tmpdir(), `hekira-${engine}-`));
 let driver = null;
 let failed = 0;
+// A step that this engine cannot take here.
+class SkipStep extends Error {}
 
 async function step(name, body) {
   try {
@@ -58,11 +60,12 @@ function expect(what, actual, expected) {
 const stepTicks = (count) => driver.evaluate((n) => hekiraPage.step(n), count);
 const shownNow = () => driver.evaluate(() => [hekiraPage.scene(), hekiraPage.labels().filter((l) => l.visible).map((l) => l.name)]);
 
-// The screenshot against the core's canvas, and its labels against the
-// desktop's client image of the same tick.
-async function pictureAndLabels() {
+// The screenshot against the core's canvas (at `times` device pixels a
+// pixel, if given), and its labels against the desktop's client image of
+// the same tick.
+async function pictureAndLabels(times) {
   const view = await readView(driver.evaluate);
-  const cells = checkPicture(await driver.screenshot(), view, driver.deviceScale());
+  const cells = checkPicture(await driver.screenshot(), view, driver.deviceScale(), times);
   labelsLikeDesktop(cells, desktopShot(replay, view.record, view.tick, work), view);
 }
 
@@ -106,14 +109,15 @@ async function openStage(address, view) {
   }
   const server = await servePage(site);
   const address = `${server.address}?seed=2&clock=test`;
-  const desk = { width: 800, height: 600, scale: 1 };
+  // Room for the picture at 640 x 480 CSS pixels, with the page's margins.
+  const desk = { width: 656, height: 600, scale: 1 };
 
   await step("the title shows, the core's picture with the desktop's labels", async () => {
     await driver.open(address, desk);
     expect("the page's title", await driver.evaluate(() => document.title), "HekiraPlane 1.0");
     expect("scene and labels", await shownNow(),
       [0, ["lblTitleShade", "lblTitle", "lblCursorKey", "lblJumpKey", "lblCancel"]]);
-    await pictureAndLabels();
+    await pictureAndLabels(1);
   });
 
   await step("the labels' face has a glyph for every character they show", async () => {
@@ -138,7 +142,7 @@ async function openStage(address, view) {
     await driver.key(false, "Space");
     expect("scene and labels", await shownNow(), [1, ["lblScore", "lblPosition"]]);
     await stepTicks(5);
-    await pictureAndLabels();
+    await pictureAndLabels(1);
   });
 
   await step("holding Up lifts the plane, as the replay tool plays the page's record", async () => {
@@ -183,17 +187,23 @@ async function openStage(address, view) {
   // WebKitGTK's device scale is whole (GDK_SCALE); a fractional one there is
   // the browser's zoom.
   const fractional = engine === "webkit" ? { width: 833, height: 666, zoom: 1.2 } : { width: 1000, height: 800, scale: 1.5 };
-  for (const [name, view] of [["at twice the device scale", { ...desk, scale: 2 }], ["at a fractional scale", fractional]]) {
+  for (const [name, view, times] of [["at twice the device scale", { ...desk, scale: 2 }, 2], ["at a fractional scale", fractional]]) {
     await step(`${name}, the picture is the core's, unsmoothed`, async () => {
       await openStage(address, view);
-      await pictureAndLabels();
+      await pictureAndLabels(times);
     });
   }
 
   await step("the page fits every screen", async () => {
     // Touch where the engine has it: the layout with the controls out too.
     const screens = Object.fromEntries(Object.entries(Screens).map(([name, screen]) => [name, { ...screen, touch: screen.touch && !!driver.touchDown }]));
-    await fitsEveryScreen({ ...driver, open: (query, screen) => driver.open(`${server.address}${query}`, viewOf(screen)) }, screens);
+    // The page lays itself out again, in the next frame, when its help line
+    // takes its final height: the checks look once that frame is drawn.
+    const open = async (query, screen) => {
+      await driver.open(`${server.address}${query}`, viewOf(screen));
+      await driver.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    };
+    await fitsEveryScreen({ ...driver, open }, screens);
   });
 
   await driver.close();

@@ -10,22 +10,19 @@
 //     takes (scale), and for WebKit a browser zoom in the menu's steps (zoom)
 //   evaluate(fn, arg): fn(arg) run in the page, its (awaited) result
 //   key(down, name): name is "Space", "ArrowUp" or "Escape"
-//   touchDown(id, x, y), touchMove(id, x, y), touchUp(id): fingers through
-//     the engine's touch input, at CSS pixels of the viewport (Firefox only:
-//     WebKitGTK's WebDriver turns touch actions into the mouse's)
+//   touchDown(id, x, y), touchUp(id): fingers through the engine's touch
+//     input, at CSS pixels of the viewport (Firefox only: WebKitGTK's
+//     WebDriver turns touch actions into the mouse's)
 //   screenshot(): the viewport as PNG bytes, in device pixels
 //   deviceScale(): device pixels per CSS pixel as shown now
 //   close()
-// An engine that is not installed rejects with a SkipEngine error; a view
-// that the engine cannot give, with a SkipStep error.
+// An engine that is not installed rejects with a SkipEngine error.
 "use strict";
 const fs = require("fs");
 const net = require("net");
 const { spawn, execFileSync } = require("child_process");
 
 class SkipEngine extends Error {}
-// A step that this engine cannot take here.
-class SkipStep extends Error {}
 
 const firefoxPath = process.env.FIREFOX || "/usr/bin/firefox-esr";
 const webkitDriverPath = process.env.WEBKIT_DRIVER || "/usr/bin/WebKitWebDriver";
@@ -60,7 +57,6 @@ async function firefoxDriver() {
     async touchDown(id, x, y) {
       fingers.set(id, await page.touchscreen.touchStart(x, y));
     },
-    touchMove: (id, x, y) => fingers.get(id).move(x, y),
     async touchUp(id) {
       await fingers.get(id).end();
       fingers.delete(id);
@@ -95,6 +91,8 @@ async function webkitDriver() {
   const { Builder, Key } = require("selenium-webdriver");
   const sessions = new Map();
   let current = null;
+  // Whatever ends the test, no driver is left behind.
+  process.on("exit", () => sessions.forEach(({ server }) => server.kill()));
 
   async function session(scale, zoomSteps) {
     const name = `${scale} ${zoomSteps}`;
@@ -172,8 +170,8 @@ async function webkitDriver() {
         await driver.wait(async () => near(await inner()), 3000);
       } catch (_) {
         const [gotW, gotH] = await inner();
-        throw new SkipStep(`MiniBrowser's window gives a viewport of ${gotW} x ${gotH}, not ${view.width} x ${view.height}` +
-          " (it is no narrower than its toolbar)");
+        throw new Error(`MiniBrowser's window gives a viewport of ${gotW} x ${gotH}, not ${view.width} x ${view.height}` +
+          " (it is no narrower than its toolbar, nor larger than the X screen)");
       }
       await driver.get(address);
       await driver.wait(() => driver.executeScript(`return !!(${waitForGame})`), 20000, "the page did not start");
@@ -202,4 +200,4 @@ function openEngine(name) {
   return drivers[name]();
 }
 
-module.exports = { openEngine, SkipEngine, SkipStep };
+module.exports = { openEngine, SkipEngine };

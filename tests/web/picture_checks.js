@@ -115,12 +115,16 @@ function onlyGameColours(png, view, scale) {
 }
 
 // The picture in the screenshot against the core's canvas: at the centre of
-// every cell, and in every device pixel for the set of colours.
-function checkPicture(shot, view, scale) {
+// every cell, and in every device pixel for the set of colours. With
+// `times`, the picture must be exactly that many device pixels a pixel.
+function checkPicture(shot, view, scale, times) {
   const png = readPngBuffer(shot, "the screenshot");
   const cells = cellsAtCentres(png, view.rect, scale);
   const box = deviceBox(view.rect, scale);
   const whole = (box.right - box.left) % W === 0 && (box.bottom - box.top) % H === 0;
+  if (times && (box.right - box.left !== W * times || box.bottom - box.top !== H * times)) {
+    throw new Error(`the picture is ${box.right - box.left} x ${box.bottom - box.top} device pixels, not ${times} times 640 x 480`);
+  }
   try {
     sameOutsideLabels(`the core's canvas at tick ${view.tick}`, cells, view.core, view.labels, whole);
     onlyGameColours(png, view, scale);
