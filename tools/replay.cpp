@@ -17,6 +17,7 @@
 #include "host/Copyright.h"
 #include "host/KeyScript.h"
 #include "host/OutputFile.h"
+#include "host/RunLink.h"
 #include "host/Words.h"
 #include "platform/paint.h"
 #include "platform/png.h"
@@ -261,6 +262,23 @@ void CatchSignals() {
 #endif
 }
 
+// --link: the record's link on standard output.
+int PrintLink(const Options& options) {
+    KeyScript script;
+    if (auto error = LoadRecord("--link", options.LinkPath, script)) {
+        return Fail(*error);
+    }
+    if (options.Seed) {
+        script.Seed = options.Seed;
+    }
+    std::string link;
+    const std::string site = options.Site.empty() ? std::string(DefaultSite) : options.Site;
+    if (auto error = MakeRunLink(script, site, link)) {
+        return Fail("--link " + Printable(options.LinkPath) + ": " + *error);
+    }
+    return Print("--link", (link + "\n").c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -292,15 +310,14 @@ int main(int argc, char** argv) {
         return Fail(*error);
     }
 
+    if (!options.LinkPath.empty()) {
+        return PrintLink(options);
+    }
+
     KeyScript script;
     if (!options.KeysPath.empty()) {
-        std::string text, error;
-        const std::string name = "--keys " + Printable(options.KeysPath);
-        if (!ReadKeyScript(options.KeysPath, text, error)) {
-            return Fail(name + ": " + error);
-        }
-        if (!ParseKeyScript(text, script, error)) {
-            return Fail(name + " " + error);
+        if (auto error = LoadRecord("--keys", options.KeysPath, script)) {
+            return Fail(*error);
         }
     }
 

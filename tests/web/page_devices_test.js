@@ -74,7 +74,8 @@ async function step(name, body) {
 
   await step("after one visit the page loads and plays offline", async () => {
     await page.goto(`${copy.address}?seed=3&clock=test`);
-    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.evaluate(() => Promise.race([navigator.serviceWorker.ready,
+      new Promise((resolve, reject) => setTimeout(() => reject(new Error("no service worker active within 20 s")), 20000))]));
     await context.setOffline(true);
     await page.reload();
     await playsOneGame();
@@ -129,8 +130,10 @@ async function step(name, body) {
         if (registration.installing) watch(registration.installing);
         registration.addEventListener("updatefound", () => watch(registration.installing));
         registration.update().catch(() => resolve(true));
+        setTimeout(() => resolve("no new worker was tried within 20 s"), 20000);
       });
     }));
+    if (typeof failedInstall === "string") throw new Error(failedInstall);
     if (!failedInstall) throw new Error("a worker with a wrong file was installed");
     expect("what is kept", await kept(), before);
   });
