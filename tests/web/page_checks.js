@@ -196,6 +196,15 @@ async function touchPlays(driver) {
   await driver.touchUp(6);
   expect("scene after Back", await scene(driver), 0);
 
+  // A click with no finger behind it (a screen reader's, a switch's) is a
+  // press that the next tick sees, then lets go.
+  const tick = (await driver.evaluate(() => hekiraPage.ticks)) + 1;
+  const lines = (await recordLines(driver)).length;
+  await driver.evaluate(() => document.getElementById("jump").click());
+  await step(driver, 1);
+  expect("scene after a click on Jump", await scene(driver), 1);
+  expect("the record of the click", (await recordLines(driver)).slice(lines), [`${tick} down space`, `${tick + 1} up space`]);
+
   // Nothing but the game: no scrolling, zoom or selection after all that,
   // nor after a pinch on the picture; a long press opens no menu.
   await driver.evaluate(() => {
