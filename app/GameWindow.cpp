@@ -311,14 +311,14 @@ bool GameWindow::PresentSurface(Painter& painter, Canvas& canvas, std::span<cons
         painter.PaintInto(canvas, labels, WholeCanvas, layout_, picture, pitch);
         Keep({0, 0, CanvasWidth, CanvasHeight}, target, inPlace);
     } else {
-        const DamageMap& damage = canvas.Damage();
-        const int count = damage.Rectangles(areas_);
-        painter.PaintAreas(canvas, labels, {areas_.data(), static_cast<size_t>(count)}, layout_,
-                           picture, pitch);
+        // The labels first: where the canvas changed under a label, its pixels
+        // differ too, and are composed once more below, as they are.
         send_.Clear();
-        send_.Add(damage);
         PaintLabels(painter, canvas, labels, kept);
+        send_.Add(canvas.Damage());
         const int sent = send_.Rectangles(areas_);
+        painter.PaintAreas(canvas, labels, {areas_.data(), static_cast<size_t>(sent)}, layout_,
+                           picture, pitch);
         for (int i = 0; i < sent; ++i) {
             const CanvasRect& r = areas_[static_cast<size_t>(i)];
             Keep({r.Left, r.Top, r.Width, r.Height}, target, inPlace);

@@ -7,16 +7,15 @@ namespace {
 
 constexpr int H = CanvasHeight;
 
-// Two runs of a row this close are sent as one: a rectangle costs a display
-// request, which costs as much as a few pixels.
+// A rectangle costs a display request, which costs as much as many pixels:
+// two runs of a row this close are sent as one, and a rectangle takes in the
+// run below it, while its area stays within a bound over its marked pixels.
 constexpr int Gap = 8;
-
-// A rectangle takes in the run below it while its area stays within half as
-// much again as the pixels of its runs.
-constexpr int64_t Slack2 = 3;  // twice the area's bound over the runs' pixels
+constexpr int64_t Slack10 = 17;  // ten times the bound
 
 struct Run {
     int From, To;  // [From, To)
+    int Marked;    // pixels of it
 };
 
 // The row's runs of marked pixels, those `Gap` or fewer apart taken as one.
@@ -28,10 +27,13 @@ int RowRuns(const DamageMap::Row& row, std::array<Run, CanvasWidth / 2>& runs) {
             const int start = std::countr_zero(bits);
             const int length = std::countr_one(bits >> start);
             const int from = w * 64 + start, to = from + length;
-            if (count > 0 && from - runs[static_cast<size_t>(count - 1)].To <= Gap) {
-                runs[static_cast<size_t>(count - 1)].To = to;
+            Run* before = count > 0 ? &runs[static_cast<size_t>(count - 1)] : nullptr;
+            if (before && from - before->To <= Gap &&
+                Slack10 * (before->Marked + length) >= 10 * (to - before->From)) {
+                before->To = to;
+                before->Marked += length;
             } else {
-                runs[static_cast<size_t>(count++)] = {from, to};
+                runs[static_cast<size_t>(count++)] = {from, to, length};
             }
             bits = start + length >= 64 ? 0 : bits & (~uint64_t{0} << (start + length));
         }
@@ -71,6 +73,18 @@ struct Open {
     int64_t Marked;        // pixels of its runs
 };
 
+// Whether the rectangle can take in the run of row y, and then does.
+bool Join(Open& o, const Run& run, int y) {
+    if (run.From > o.X1 + Gap || run.To + Gap < o.X0)
+        return false;
+    const int x0 = std::min(o.X0, run.From), x1 = std::max(o.X1, run.To);
+    const int64_t area = int64_t{x1 - x0} * (y - o.Y0 + 1);
+    if (10 * area > Slack10 * (o.Marked + run.Marked))
+        return false;
+    o = {x0, x1, o.Y0, y, o.Marked + run.Marked};
+    return true;
+}
+
 }  // namespace
 
 void DamageMap::MarkAll() {
@@ -108,44 +122,36 @@ bool DamageMap::Band(int& top, int& bottom) const {
     return true;
 }
 
+// Row by row, the runs from the left and the rectangles of the row above
+// (in the order of their left edges, nearly) side by side: each run joins
+// the last rectangle it made or took, or the next one above, or starts its own.
 int DamageMap::Rectangles(std::span<CanvasRect> out) const {
     Output output(out);
-    std::array<Open, 64> open;
-    int opened = 0;
-    std::array<Run, CanvasWidth / 2> runs;
-    const auto close = [&](int i) {
-        const Open& o = open[static_cast<size_t>(i)];
-        output.Put(o.X0, o.X1, o.Y0, o.Last + 1);
-        open[static_cast<size_t>(i)] = open[static_cast<size_t>(--opened)];
-    };
+    constexpr size_t Most = CanvasWidth / 2;  // runs of a row, so rectangles open at once
+    std::array<Open, Most> one, other;
+    Open* above = one.data();
+    Open* here = other.data();
+    size_t aboveCount = 0;
+    std::array<Run, Most> runs;
+    const auto close = [&](const Open& o) { output.Put(o.X0, o.X1, o.Y0, o.Last + 1); };
     for (int y = 0; y < H; ++y) {
         const int count = rows_[static_cast<size_t>(y)] ? RowRuns(Bits(y), runs) : 0;
+        size_t hereCount = 0, next = 0;
         for (int r = 0; r < count; ++r) {
-            const Run run = runs[static_cast<size_t>(r)];
-            const int width = run.To - run.From;
-            bool joined = false;
-            for (int i = 0; i < opened && !joined; ++i) {
-                Open& o = open[static_cast<size_t>(i)];
-                if (run.From > o.X1 + Gap || run.To + Gap < o.X0)
-                    continue;
-                const int x0 = std::min(o.X0, run.From), x1 = std::max(o.X1, run.To);
-                const int64_t area = int64_t{x1 - x0} * (y - o.Y0 + 1);
-                if (2 * area <= Slack2 * (o.Marked + width)) {
-                    o = {x0, x1, o.Y0, y, o.Marked + width};
-                    joined = true;
-                }
-            }
-            if (joined)
+            const Run& run = runs[static_cast<size_t>(r)];
+            for (; next < aboveCount && above[next].X1 + Gap < run.From; ++next) close(above[next]);
+            if (hereCount > 0 && Join(here[hereCount - 1], run, y))
                 continue;
-            if (opened == static_cast<int>(open.size()))
-                close(0);
-            open[static_cast<size_t>(opened++)] = {run.From, run.To, y, y, width};
+            if (next < aboveCount && Join(above[next], run, y)) {
+                here[hereCount++] = above[next++];
+                continue;
+            }
+            here[hereCount++] = {run.From, run.To, y, y, run.Marked};
         }
-        // those the row did not reach are done
-        for (int i = opened - 1; i >= 0; --i)
-            if (open[static_cast<size_t>(i)].Last < y)
-                close(i);
+        for (; next < aboveCount; ++next) close(above[next]);
+        std::swap(above, here);
+        aboveCount = hereCount;
     }
-    while (opened > 0) close(opened - 1);
+    for (size_t i = 0; i < aboveCount; ++i) close(above[i]);
     return output.Count();
 }

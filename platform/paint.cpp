@@ -130,7 +130,9 @@ void DrawLabelText(const TextBitmap& text, const Label& label, const Edges& area
 }  // namespace
 
 Painter::Painter(std::unique_ptr<TextRenderer> text)
-    : text_(std::move(text)), image_(std::make_unique<ClientImage>()) {}
+    : text_(std::move(text)), image_(std::make_unique<ClientImage>()) {
+    inked_.reserve(16);
+}
 
 Painter::~Painter() = default;
 
@@ -182,13 +184,33 @@ void Painter::PaintAreas(const Canvas& canvas, std::span<const Label> labels,
                          int pitch) {
     auto* target = static_cast<std::byte*>(pixels);
     Prepare(labels);
+    // Where each visible label's text can fall, worked out once: most areas
+    // meet no label at all.
+    inked_.clear();
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const Label& label = labels[i];
+        if (!label.Visible) {
+            continue;
+        }
+        const TextBitmap& text = cache_[i].Bitmap;
+        const LabelBox& box = label.Box;
+        const int left =
+            label.Align == Alignment::Right ? box.Left + box.Width - text.Width : box.Left;
+        const Edges ink = Within(box, Within({left, box.Top, text.Width, text.Height},
+                                             {0, 0, CanvasWidth, CanvasHeight}));
+        if (ink.Left < ink.Right && ink.Top < ink.Bottom) {
+            inked_.push_back({i, ink.Left, ink.Top, ink.Right, ink.Bottom});
+        }
+    }
     for (const CanvasRect& area : areas) {
         const Edges clip = Within({area.Left, area.Top, area.Width, area.Height},
                                   {0, 0, CanvasWidth, CanvasHeight});
         CopyCanvas(canvas, clip, layout, target, pitch);
-        for (size_t i = 0; i < labels.size(); ++i) {
-            if (labels[i].Visible) {
-                DrawLabelText(cache_[i].Bitmap, labels[i], clip, layout, target, pitch);
+        for (const Inked& ink : inked_) {
+            if (ink.Left < clip.Right && clip.Left < ink.Right && ink.Top < clip.Bottom &&
+                clip.Top < ink.Bottom) {
+                DrawLabelText(cache_[ink.Index].Bitmap, labels[ink.Index], clip, layout, target,
+                              pitch);
             }
         }
     }

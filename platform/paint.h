@@ -56,4 +56,11 @@ private:
     std::unique_ptr<TextRenderer> text_;
     std::unique_ptr<ClientImage> image_;
     std::vector<CachedText> cache_;  // by label index
+    // The visible labels' boxes where their text can fall, in canvas pixels,
+    // right and bottom exclusive (kept: a paint allocates nothing).
+    struct Inked {
+        size_t Index;
+        int Left, Top, Right, Bottom;
+    };
+    std::vector<Inked> inked_;
 };

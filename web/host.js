@@ -50,38 +50,70 @@
 
   const colour = (c) => `rgb(${c & 255}, ${(c >> 8) & 255}, ${(c >> 16) & 255})`;
 
-  // The canvas, then each visible label in painting order, clipped to its box
-  // and aligned in it, its text's top at the box's top as on the desktop.
-  function present() {
-    context.putImageData(new ImageData(core.canvasRgba(), 640, 480), 0, 0);
-    for (const label of core.labels()) {
+  // One label's text in its box, its top at the box's top as on the desktop,
+  // within the clip set.
+  function drawLabel(label) {
+    // The face has no bold or italic of its own: the browser emboldens it,
+    // and italic is the desktop's slant, made here by shearing.
+    const px = (label.points * 96) / 72;
+    context.font = `${label.bold ? "bold " : ""}${px}px ${face}`;
+    context.fillStyle = colour(label.color);
+    // The desktop's bold thickens large text more than the browser's does:
+    // an outline makes up the difference, none at 24 px and 3 px at 96 px,
+    // as measured against the desktop's own rendering of the title.
+    const thicken = label.bold ? Math.max(0, (px - 24) / 24) : 0;
+    context.textAlign = label.alignRight ? "right" : "left";
+    context.textBaseline = "alphabetic";
+    // The baseline a whole pixel below the top, as FreeType rounds the ascent up.
+    const ascent = Math.ceil(context.measureText(label.caption).fontBoundingBoxAscent);
+    context.translate(label.alignRight ? label.left + label.width : label.left, label.top + ascent);
+    if (label.italic) context.transform(1, 0, -0.207, 1, 0, 0);
+    context.fillText(label.caption, 0, 0);
+    if (thicken) {
+      context.strokeStyle = context.fillStyle;
+      context.lineWidth = thicken;
+      context.lineJoin = "round";
+      context.strokeText(label.caption, 0, 0);
+    }
+  }
+
+  // The labels as last shown, to tell which changed.
+  let shownLabels = [];
+  const labelChanged = (was, now) => !was || was.visible !== now.visible || was.caption !== now.caption ||
+    was.color !== now.color || was.points !== now.points || was.bold !== now.bold || was.italic !== now.italic;
+
+  // Only what changed: the canvas's damaged rectangles and the boxes of the
+  // labels that changed are put again from the core's picture, then each
+  // visible label is drawn again in painting order within those of them it
+  // meets, clipped to its box. `whole`: everything, as for a new game.
+  function present(whole) {
+    const damage = core.takeDamage();
+    const labels = core.labels();
+    const areas = [];
+    if (whole) {
+      areas.push([0, 0, 640, 480]);
+    } else {
+      for (let i = 0; i < damage.length; i += 4) areas.push([damage[i], damage[i + 1], damage[i + 2], damage[i + 3]]);
+      labels.forEach((label, i) => {
+        if (labelChanged(shownLabels[i], label)) areas.push([label.left, label.top, label.width, label.height]);
+      });
+    }
+    shownLabels = labels;
+    const picture = core.picture();
+    for (const [x, y, w, h] of areas) context.putImageData(picture, 0, 0, x, y, w, h);
+    for (const label of labels) {
       if (!label.visible || !label.caption) continue;
+      const meets = areas.filter(([x, y, w, h]) => x < label.left + label.width && label.left < x + w &&
+        y < label.top + label.height && label.top < y + h);
+      if (!meets.length) continue;
       context.save();
       context.beginPath();
       context.rect(label.left, label.top, label.width, label.height);
       context.clip();
-      // The face has no bold or italic of its own: the browser emboldens it,
-      // and italic is the desktop's slant, made here by shearing.
-      const px = (label.points * 96) / 72;
-      context.font = `${label.bold ? "bold " : ""}${px}px ${face}`;
-      context.fillStyle = colour(label.color);
-      // The desktop's bold thickens large text more than the browser's does:
-      // an outline makes up the difference, none at 24 px and 3 px at 96 px,
-      // as measured against the desktop's own rendering of the title.
-      const thicken = label.bold ? Math.max(0, (px - 24) / 24) : 0;
-      context.textAlign = label.alignRight ? "right" : "left";
-      context.textBaseline = "alphabetic";
-      // The baseline a whole pixel below the top, as FreeType rounds the ascent up.
-      const ascent = Math.ceil(context.measureText(label.caption).fontBoundingBoxAscent);
-      context.translate(label.alignRight ? label.left + label.width : label.left, label.top + ascent);
-      if (label.italic) context.transform(1, 0, -0.207, 1, 0, 0);
-      context.fillText(label.caption, 0, 0);
-      if (thicken) {
-        context.strokeStyle = context.fillStyle;
-        context.lineWidth = thicken;
-        context.lineJoin = "round";
-        context.strokeText(label.caption, 0, 0);
-      }
+      context.beginPath();
+      for (const [x, y, w, h] of meets) context.rect(x, y, w, h);
+      context.clip();
+      drawLabel(label);
       context.restore();
     }
     stats.presents++;
@@ -100,8 +132,10 @@
     if (core.ended()) end();
   }
 
+  // The timer counts whole milliseconds: rounded up, it wakes once a tick,
+  // never a little early only to wait again.
   function schedule() {
-    timer = setTimeout(onTimer, clock.remaining(performance.now()));
+    timer = setTimeout(onTimer, Math.ceil(clock.remaining(performance.now())));
   }
 
   function onTimer() {
@@ -143,7 +177,7 @@
     document.title = core.caption();
     endedBox.hidden = true;
     shown = { changes: core.changes(), repaints: core.repaints() };
-    present();
+    present(true);
     // The frame that first shows the title: its animation frame, once.
     if (!performance.getEntriesByName("title-first-frame").length) {
       requestAnimationFrame(() => performance.mark("title-first-frame"));
