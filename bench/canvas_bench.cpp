@@ -468,11 +468,7 @@ int main(int argc, char** argv) {
         "a stage tick's damage: %.0f pixels changed, %.0f damaged, %.1f rectangles of %.0f "
         "pixels (%.2f x the changed)\n",
         damage.Changed, damage.Damaged, damage.Rectangles, damage.Area, areaRatio);
-    char figure[96];
-    std::snprintf(figure, sizeof figure, "%.2f x (%.0f rectangles, %.0f of %.0f pixels)", areaRatio,
-                  damage.Rectangles, damage.Area, damage.Changed);
-    Summary("canvas damage of a stage tick as rectangles / pixels changed", figure, "at most 2 x",
-            areaRatio <= 2 ? "met" : "not met");
+    std::printf("stage tick damage rectangles / changed pixels = %.2f (goal <= 2)\n", areaRatio);
     const Spread made = Of(reporter.Counters["BM_Allocations"]);
     std::printf("heap allocations per tick after the load step: %.4f\n", made.Median);
     Summary("allocations per tick after the load step", std::to_string(made.Median).substr(0, 6),

@@ -7,19 +7,23 @@ namespace {
 
 constexpr int H = CanvasHeight;
 
-// A rectangle costs a display request, which costs as much as many pixels:
-// two runs of a row this close are sent as one, and a rectangle takes in the
-// run below it, while its area stays within a bound over its marked pixels.
-constexpr int Gap = 8;
-constexpr int64_t Slack10 = 17;  // ten times the bound
-
 struct Run {
     int From, To;  // [From, To)
     int Marked;    // pixels of it
 };
 
-// The row's runs of marked pixels, those `Gap` or fewer apart taken as one.
-int RowRuns(const DamageMap::Row& row, std::array<Run, CanvasWidth / 2>& runs) {
+using Merging = DamageMap::Merging;
+
+// Whether a rectangle of `area` pixels, `marked` of them marked, may stand
+// for one that was `was` pixels: its area within the bound over the marked
+// pixels, or only a few more unmarked pixels than before.
+bool Worth(const Merging& merging, int64_t area, int64_t marked, int64_t was, int64_t added) {
+    return 10 * area <= merging.Slack10 * marked || area - was - added <= merging.Free;
+}
+
+// The row's runs of marked pixels, those close enough taken as one.
+int RowRuns(const DamageMap::Row& row, const Merging& merging,
+            std::array<Run, CanvasWidth / 2>& runs) {
     int count = 0;
     for (int w = 0; w < DamageMap::Words; ++w) {
         uint64_t bits = row[static_cast<size_t>(w)];
@@ -28,8 +32,9 @@ int RowRuns(const DamageMap::Row& row, std::array<Run, CanvasWidth / 2>& runs) {
             const int length = std::countr_one(bits >> start);
             const int from = w * 64 + start, to = from + length;
             Run* before = count > 0 ? &runs[static_cast<size_t>(count - 1)] : nullptr;
-            if (before && from - before->To <= Gap &&
-                Slack10 * (before->Marked + length) >= 10 * (to - before->From)) {
+            if (before && from - before->To <= merging.Gap &&
+                Worth(merging, to - before->From, before->Marked + length,
+                      before->To - before->From, length)) {
                 before->To = to;
                 before->Marked += length;
             } else {
@@ -74,12 +79,13 @@ struct Open {
 };
 
 // Whether the rectangle can take in the run of row y, and then does.
-bool Join(Open& o, const Run& run, int y) {
-    if (run.From > o.X1 + Gap || run.To + Gap < o.X0)
+bool Join(const Merging& merging, Open& o, const Run& run, int y) {
+    if (run.From > o.X1 + merging.Gap || run.To + merging.Gap < o.X0)
         return false;
     const int x0 = std::min(o.X0, run.From), x1 = std::max(o.X1, run.To);
     const int64_t area = int64_t{x1 - x0} * (y - o.Y0 + 1);
-    if (10 * area > Slack10 * (o.Marked + run.Marked))
+    const int64_t was = int64_t{o.X1 - o.X0} * (o.Last - o.Y0 + 1);
+    if (!Worth(merging, area, o.Marked + run.Marked, was, run.To - run.From))
         return false;
     o = {x0, x1, o.Y0, y, o.Marked + run.Marked};
     return true;
@@ -125,7 +131,7 @@ bool DamageMap::Band(int& top, int& bottom) const {
 // Row by row, the runs from the left and the rectangles of the row above
 // (in the order of their left edges, nearly) side by side: each run joins
 // the last rectangle it made or took, or the next one above, or starts its own.
-int DamageMap::Rectangles(std::span<CanvasRect> out) const {
+int DamageMap::Rectangles(std::span<CanvasRect> out, const Merging& merging) const {
     Output output(out);
     constexpr size_t Most = CanvasWidth / 2;  // runs of a row, so rectangles open at once
     std::array<Open, Most> one, other;
@@ -135,14 +141,15 @@ int DamageMap::Rectangles(std::span<CanvasRect> out) const {
     std::array<Run, Most> runs;
     const auto close = [&](const Open& o) { output.Put(o.X0, o.X1, o.Y0, o.Last + 1); };
     for (int y = 0; y < H; ++y) {
-        const int count = rows_[static_cast<size_t>(y)] ? RowRuns(Bits(y), runs) : 0;
+        const int count = rows_[static_cast<size_t>(y)] ? RowRuns(Bits(y), merging, runs) : 0;
         size_t hereCount = 0, next = 0;
         for (int r = 0; r < count; ++r) {
             const Run& run = runs[static_cast<size_t>(r)];
-            for (; next < aboveCount && above[next].X1 + Gap < run.From; ++next) close(above[next]);
-            if (hereCount > 0 && Join(here[hereCount - 1], run, y))
+            for (; next < aboveCount && above[next].X1 + merging.Gap < run.From; ++next)
+                close(above[next]);
+            if (hereCount > 0 && Join(merging, here[hereCount - 1], run, y))
                 continue;
-            if (next < aboveCount && Join(above[next], run, y)) {
+            if (next < aboveCount && Join(merging, above[next], run, y)) {
                 here[hereCount++] = above[next++];
                 continue;
             }

@@ -67,12 +67,24 @@ public:
     // The rows from the first damaged one to the last; false when none is.
     bool Band(int& top, int& bottom) const;
 
-    // Rectangles that together cover every marked pixel and not many more:
-    // the runs of a row with short gaps between them taken as one, and a
-    // run joined to a rectangle above it while the rectangle stays mostly
-    // marked. At most out.size() of them (never fewer than the rows'
-    // count would need: each damaged row gets at least one); the count.
-    int Rectangles(std::span<CanvasRect> out) const;
+    // How rectangles are made: two runs of a row at most Gap apart are taken
+    // as one, and a rectangle takes in the run below it, while the area stays
+    // within Slack10 / 10 times the marked pixels, or grows by at most Free
+    // unmarked ones. A rectangle costs its host a call, which costs as much
+    // as a number of pixels.
+    struct Merging {
+        int Gap;
+        int64_t Slack10;
+        int64_t Free;
+    };
+    // For a display that is handed pixels: few more than the marked ones.
+    static constexpr Merging Tight{8, 17, 0};
+
+    // Rectangles that together cover every marked pixel: the runs of a row
+    // taken as one where they are close, and a run joined to a rectangle
+    // above it. At most out.size() of them (less room only makes them
+    // larger); the count.
+    int Rectangles(std::span<CanvasRect> out, const Merging& merging = Tight) const;
 
     // Most rectangles a present of this canvas takes.
     static constexpr int MaxRectangles = 2048;

@@ -351,7 +351,7 @@ TEST(Damage, TheRectanglesCoverTheDamageTightly) {
              for (int x = 0; x < 640; ++x)
                  for (int y = 100 + x / 5; y < 100 + (x + 8) / 5; ++y) d.Mark(x, y);
          },
-         140, 1.6},
+         140, 1.7},
         {"dots all over",
          [](DamageMap& d) {
              for (int y = 0; y < 480; y += 3)

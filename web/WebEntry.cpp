@@ -10,6 +10,7 @@
 
 #include "shell/Common.h"
 #include "shell/GameCore.h"
+#include "shell/MainForm.h"
 
 extern "C" {
 
@@ -32,7 +33,12 @@ namespace {
 // The canvas as RGBA bytes, opaque: 0x00BBGGRR is R, G, B, 0 in memory, so
 // only the alpha byte is set.
 uint32_t Rgba[HekiraCanvasWidth * HekiraCanvasHeight];
-HekiraRect Damaged[HekiraMostDamageRects];
+CanvasRect Damaged[DamageMap::MaxRectangles];
+
+// A putImageData call costs the page about as much as putting a few hundred
+// pixels more (as measured in Chromium): the page's rectangles are fewer and
+// larger than a display's.
+constexpr DamageMap::Merging PageMerging{64, 17, 300};
 
 void ToRgba(int left, int top, int width, int height) {
     const uint32_t* canvas = HekiraCanvas();
@@ -57,11 +63,11 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* HekiraCanvasRgba(void) {
 // only those converted into the RGBA bytes of HekiraRgba, which keep the
 // rest from before. The count.
 EMSCRIPTEN_KEEPALIVE int32_t HekiraTakeDamage(void) {
-    const int32_t count = HekiraDamageRects(Damaged, HekiraMostDamageRects);
-    for (int32_t i = 0; i < count; ++i) {
+    const int count = MainForm::canvas.Damage().Rectangles(Damaged, PageMerging);
+    for (int i = 0; i < count; ++i) {
         ToRgba(Damaged[i].Left, Damaged[i].Top, Damaged[i].Width, Damaged[i].Height);
     }
-    HekiraClearDamage();
+    MainForm::canvas.ClearDamage();
     return count;
 }
 
