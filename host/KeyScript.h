@@ -1,4 +1,5 @@
-// Key scripts for the headless host: "T down KEY", "T up KEY", "T close".
+// Key scripts for the headless host: "T down KEY", "T up KEY", "T close",
+// and a record's last line "T end".
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,10 @@ struct KeyScript {
     std::vector<KeyEvent> Events;
     // The seed of a first line "# replay: --seed N ...", the game the script was written for.
     std::optional<uint32_t> Seed;
+    // The ticks of a last line "T end": how many ticks the record's run
+    // played, what it replays when no tick count is given. Events come at
+    // most one tick later: those that came after its last tick (the close).
+    std::optional<int64_t> End;
 };
 
 // Far above any script written by hand or by a test; refused before it is read.

@@ -126,6 +126,41 @@ TEST_F(Replay, TheTraceStopsWhenTheProgramEnds) {
     EXPECT_NE(lines[2].find(R"("ended":false)"), std::string::npos);
 }
 
+// A record's last line "T end" is its length: without --ticks the whole run
+// plays, a --ticks wins, and the line may be followed by comments alone.
+TEST_F(Replay, ARecordsEndIsTheTickCountWithoutTicks) {
+    struct Case {
+        const char* script;
+        const char* args;
+        size_t lines;      // of the trace: the load step and each tick
+        const char* last;  // in the trace's last line
+    };
+    const Case cases[] = {
+        {"2 down space\n6 end\n# a comment\n\n", "", 7, R"("tick":6,)"},
+        {"2 down space\n6 end\n", "--ticks 3", 4, R"("tick":3,)"},
+        {"2 down space\n6 end\n", "--ticks 9", 10, R"("tick":9,)"},
+        {"0 end\n", "", 1, R"("tick":0,)"},
+        // a close, and keys let go, after the last tick: never reached by a tick
+        {"4 down space\n4 close\n3 end\n", "", 4, R"("tick":3,"scene":0,)"},
+        {"4 close\n3 end\n", "--ticks 4", 5, R"("tick":4,"scene":0,)"},
+        {"3 down esc\n3 end\n", "", 4, R"("ended":true)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " " + c.args);
+        auto keys = Write("k", std::string("# replay: --seed 9\n") + c.script);
+        ASSERT_EQ(Run("--keys " + keys + " " + c.args + " --trace " + Path("t")), 0) << stderr_;
+        EXPECT_EQ(stderr_, "");
+        const auto lines = Lines(Read(Path("t")));
+        ASSERT_EQ(lines.size(), c.lines);
+        EXPECT_NE(lines.back().find(c.last), std::string::npos) << lines.back();
+    }
+    // A shot after the end is refused as one after --ticks is, naming the end.
+    auto keys = Write("k", "6 end\n");
+    EXPECT_EQ(Run("--keys " + keys + " --shot 7:" + Path("p.png")), 2);
+    EXPECT_EQ(stderr_, "hekiraplane-replay: --shot 7:" + Path("p.png") +
+                           ": after the last tick ('6 end' of --keys " + keys + ")\n");
+}
+
 TEST_F(Replay, ShotsPaintTheClientImageAfterTheirTick) {
     auto keys = Write("k", "2 down space\n");
     ASSERT_EQ(Run("--seed 3 --keys " + keys + " --ticks 3 --shot 0:" + Path("title.png") +
@@ -183,6 +218,13 @@ TEST_F(Replay, MalformedScriptsAreRefusedByLine) {
         {"1 down space extra\n", "line 1"},
         {"-1 down space\n", "line 1"},
         {"1x down space\n", "line 1"},
+        // a record's end: a tick count, last, not before its events
+        {"4 down space\n2 end\n", "line 2"},
+        {"2 end\n2 down space\n", "line 2"},
+        {"2 end\n2 end\n", "line 2"},
+        {"-1 end\n", "line 1"},
+        {"end\n", "line 1"},
+        {"2 end now\n", "line 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -677,6 +719,48 @@ TEST_F(Replay, ALongRunNeedsNoMoreMemoryThanAShortOne) {
     // on every tick.
     EXPECT_LE(longRun, shortRun + 1024) << "peak resident size " << shortRun
                                         << " KB after 600 ticks, " << longRun << " KB after 60000";
+}
+
+}  // namespace
+
+namespace {
+
+// The replay tool reads a link as --keys (given as the value, or in a file)
+// and prints a record's link with --link, on the site --site names.
+TEST_F(Replay, LinksAreReadAndMade) {
+    const std::string keys = std::string(HEKIRA_SCENARIOS) + "/miss_and_resume.keys";
+    ASSERT_EQ(Run("--keys " + keys + " --ticks 62 --trace " + Path("straight")), 0) << stderr_;
+    ASSERT_EQ(Run("--link " + keys), 0) << stderr_;
+    const std::string link = stdout_.substr(0, stdout_.find('\n'));
+    EXPECT_TRUE(link.starts_with("http://127.0.0.1:8080/#run=")) << link;
+    EXPECT_EQ(Run("--keys '" + link + "' --ticks 62 --trace " + Path("linked")), 0) << stderr_;
+    EXPECT_EQ(Read(Path("linked")), Read(Path("straight")));
+    EXPECT_EQ(Run("--keys " + Write("link.txt", link + "\n") + " --ticks 62 --trace " +
+                  Path("from-file")),
+              0)
+        << stderr_;
+    EXPECT_EQ(Read(Path("from-file")), Read(Path("straight")));
+    // The same link from the link, from standard input, on another site.
+    EXPECT_EQ(Run("--link " + Path("link.txt")), 0);
+    EXPECT_EQ(stdout_, link + "\n");
+    EXPECT_EQ(Run("--link - --site https://example.org/hekira/", "<" + keys), 0);
+    EXPECT_EQ(stdout_, "https://example.org/hekira/" + link.substr(link.find('#')) + "\n");
+
+    const struct {
+        std::string Args, Named;
+    } refused[] = {
+        {"--link " + keys + " --trace -", "--link prints a link and runs nothing"},
+        {"--site http://x/", "--site goes with --link"},
+        {"--link " + keys + " --site 'http://x/#y'", "the site 'http://x/#y' is not a page's"},
+        {"--link " + Write("seedless", "1 down up\n"), "the record names no seed"},
+        {"--keys 'http://127.0.0.1:8080/#run=Ag'", "the run link: of version 2"},
+        {"--keys " + Write("bad.txt", "http://127.0.0.1:8080/#run=A*\n"), "bad.txt: the run link"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(Run(c.Args), 2) << c.Args;
+        EXPECT_NE(stderr_.find(c.Named), std::string::npos) << c.Args << ": " << stderr_;
+        EXPECT_TRUE(OneLine()) << stderr_;
+    }
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "host/Copyright.h"
 #include "host/KeyScript.h"
 #include "host/OutputFile.h"
+#include "host/RunLink.h"
 #include "host/Words.h"
 #include "platform/paint.h"
 #include "platform/png.h"
@@ -70,8 +72,9 @@ std::optional<std::string> Open(const Options& options, Outputs& outputs) {
 
 class Replay {
 public:
-    Replay(const Options& options, Outputs& outputs, std::unique_ptr<Painter> painter)
-        : options_(options), outputs_(outputs), painter_(std::move(painter)) {}
+    Replay(const Options& options, int64_t ticks, Outputs& outputs,
+           std::unique_ptr<Painter> painter)
+        : options_(options), ticks_(ticks), outputs_(outputs), painter_(std::move(painter)) {}
 
     // Returns the exit status. An output that fails ends the run.
     int Run(const std::vector<KeyEvent>& events) {
@@ -89,7 +92,7 @@ public:
         }
 
         size_t next = 0;
-        for (int64_t tick = 1; tick <= options_.Ticks && !MainForm::Ended; ++tick) {
+        for (int64_t tick = 1; tick <= ticks_ && !MainForm::Ended; ++tick) {
             bool closed = false;
             for (; next < events.size() && events[next].Tick == tick && !closed; ++next) {
                 closed = Deliver(events[next]);
@@ -187,6 +190,7 @@ private:
     }
 
     const Options& options_;
+    const int64_t ticks_;
     Outputs& outputs_;
     std::unique_ptr<Painter> painter_;
     int repaints_ = 0;
@@ -194,16 +198,22 @@ private:
     bool outputFailed_ = false;
 };
 
-// Events the run never reaches are worth a word: the script meant them.
-void WarnOfLateEvents(const Options& options, const std::vector<KeyEvent>& events) {
+// Events the run never reaches are worth a word: the script meant them. A
+// record's own end needs none: what came after its last tick (the close)
+// never reached a tick of the game either.
+void WarnOfLateEvents(const Options& options, const TickCount& count,
+                      const std::vector<KeyEvent>& events) {
+    if (count.FromEnd) {
+        return;
+    }
     size_t late = 0;
-    while (late < events.size() && events[events.size() - 1 - late].Tick > options.Ticks) {
+    while (late < events.size() && events[events.size() - 1 - late].Tick > count.Ticks) {
         ++late;
     }
     if (late > 0) {
         const KeyEvent& first = events[events.size() - late];
         const std::string from = " line " + std::to_string(first.Line);
-        const std::string last = " the last tick (--ticks " + std::to_string(options.Ticks) + ")";
+        const std::string last = " the last tick (" + count.From + ")";
         Say("warning: --keys " + Printable(options.KeysPath) + ": " +
             (late == 1 ? "the event of" + from + " comes after" + last + " and is not replayed"
                        : "the " + std::to_string(late) + " events from" + from + " on come after" +
@@ -252,6 +262,23 @@ void CatchSignals() {
 #endif
 }
 
+// --link: the record's link on standard output.
+int PrintLink(const Options& options) {
+    KeyScript script;
+    if (auto error = LoadRecord("--link", options.LinkPath, script)) {
+        return Fail(*error);
+    }
+    if (options.Seed) {
+        script.Seed = options.Seed;
+    }
+    std::string link;
+    const std::string site = options.Site.empty() ? std::string(DefaultSite) : options.Site;
+    if (auto error = MakeRunLink(script, site, link)) {
+        return Fail("--link " + Printable(options.LinkPath) + ": " + *error);
+    }
+    return Print("--link", (link + "\n").c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -272,7 +299,9 @@ int main(int argc, char** argv) {
         case Request::Help:
             return Print("--help", Usage);
         case Request::Version:
-            return Print("--version", "hekiraplane-replay " HEKIRA_VERSION "\n");
+            return Print(
+                "--version",
+                ("hekiraplane-replay " HEKIRA_VERSION "\n" + std::string(Copyright)).c_str());
         case Request::Run:
             break;
     }
@@ -281,16 +310,20 @@ int main(int argc, char** argv) {
         return Fail(*error);
     }
 
+    if (!options.LinkPath.empty()) {
+        return PrintLink(options);
+    }
+
     KeyScript script;
     if (!options.KeysPath.empty()) {
-        std::string text, error;
-        const std::string name = "--keys " + Printable(options.KeysPath);
-        if (!ReadKeyScript(options.KeysPath, text, error)) {
-            return Fail(name + ": " + error);
+        if (auto error = LoadRecord("--keys", options.KeysPath, script)) {
+            return Fail(*error);
         }
-        if (!ParseKeyScript(text, script, error)) {
-            return Fail(name + " " + error);
-        }
+    }
+
+    const TickCount count = TicksToRun(options, script.End);
+    if (auto error = CheckShots(options, count)) {
+        return Fail(*error);
     }
 
     std::unique_ptr<Painter> painter;
@@ -312,11 +345,11 @@ int main(int argc, char** argv) {
     // The command line wins over the script's own seed.
     const std::optional<uint32_t> given = options.Seed ? options.Seed : script.Seed;
     const uint32_t seed = given ? *given : Random::SeedOf(Random::SecondsSinceMidnight());
-    WarnOfLateEvents(options, script.Events);
+    WarnOfLateEvents(options, count, script.Events);
 
     Common::ResetRun();
     Random::FixSeed(seed);
-    Replay replay(options, outputs, std::move(painter));
+    Replay replay(options, count.Ticks, outputs, std::move(painter));
     const int status = replay.Run(script.Events);
     if (!given && !replay.OutputFailed()) {
         // Told once the run has been kept, so that it can be replayed.

@@ -11,6 +11,8 @@ EMXX := NODE_PATH=/usr/share/nodejs em++
 # The core: the very sources the desktop game is built from.
 WEB_CORE := $(wildcard platform/canvas*.cpp) platform/random.cpp \
   $(wildcard course/*.cpp shell/*.cpp scenes/*.cpp render/*.cpp) assets/Pictures.cpp
+# The one reader of records, the replay tool's, for watching runs.
+WEB_RECORDS := host/KeyScript.cpp host/RunLink.cpp
 WEB_PICTURES := $(wildcard assets/*.bmp)
 # The name and version as the desktop build has them, from CMakeLists.txt.
 WEB_VERSION := $(shell sed -n 's/^project.HekiraPlane VERSION \([0-9]*\)\.\([0-9]*\).*/\1 \2/p' CMakeLists.txt)
@@ -18,15 +20,36 @@ web_comma := ,
 web_space := $(subst ,, )
 WEB_EXPORTS := $(subst $(web_space),$(web_comma),$(addprefix _Hekira,Start KeyDown KeyUp Tick \
   TickInterval Canvas Changes Repaints LabelCount GetLabel Caption Ended Scene CanvasHash \
-  CanvasRgba TakeDamage TakenRects Rgba) _malloc)
-WEB_PAGE := index.html host.js core.js clock.js keys.js
+  CanvasRgba StateSize SaveState RestoreState RecordRead RecordError RecordErrorLine \
+  RecordHasSeed RecordSeed RecordHasEnd RecordEnd RecordEventCount RecordEventTick \
+  RecordEventKind RecordEventKey RecordFeed RecordLink RecordText TakeDamage TakenRects Rgba) _malloc _free)
+WEB_PAGE := index.html host.js core.js clock.js keys.js layout.js labels.js touch.js fullscreen.js \
+  offline.js manifest.webmanifest LICENSE
 WEB_FONT := hekira-label-gothic.woff2
+# Drawn from the level plane by the desktop's icon tool.
+WEB_ICONS := $(addprefix $(WEB_SITE)/,icon-64.png icon-192.png icon-512.png icon-maskable-512.png)
+WEB_ICON_TOOL := build/desktop/hekira-make-icons
+# WEB_HOST=0.0.0.0 serves to the local network too (a phone on the same Wi-Fi).
+WEB_HOST ?= 127.0.0.1
 
-.PHONY: web run-web
-web: deps $(WEB_SITE)/hekiraplane.wasm $(addprefix $(WEB_SITE)/,$(WEB_PAGE)) $(WEB_SITE)/$(WEB_FONT)
+.PHONY: web run-web web-icon-tool
+# The service worker names every other file of the site by its content, so
+# it is written last, after whatever else `web:` depends on (here or in
+# another line), and only when the site has changed.
+web: deps-web $(WEB_SITE)/hekiraplane.wasm $(addprefix $(WEB_SITE)/,$(WEB_PAGE)) $(WEB_SITE)/$(WEB_FONT) $(WEB_ICONS)
+	@node web/make-sw.js web/sw.js $(WEB_SITE)
 
 run-web: web
-	node web/serve.js $(WEB_SITE) $(WEB_PORT)
+	node web/serve.js $(WEB_SITE) $(WEB_PORT) $(WEB_HOST)
+
+# cmake decides whether the tool is out of date; the icons follow its time stamp.
+$(WEB_ICON_TOOL): web-icon-tool
+	@:
+web-icon-tool: configure
+	@cmake --build build --target hekira-make-icons >/dev/null
+$(WEB_ICONS) &: $(WEB_ICON_TOOL) web/repack-png
+	@$(WEB_ICON_TOOL) --web $(WEB_SITE)
+	@/usr/bin/python3 web/repack-png $(WEB_ICONS)
 
 $(WEB_DIR)/EmbeddedPictures.cpp: $(WEB_PICTURES) assets/embed.cmake
 	@mkdir -p $(WEB_DIR)
@@ -41,7 +64,8 @@ $(WEB_DIR)/include/xxhash.h $(WEB_DIR)/include/stb_image.h:
 
 # One object per source, each with the headers it includes as its
 # dependencies. -msimd128 -msse2: the canvas's SSE2 loops as WebAssembly SIMD.
-WEB_SOURCES := $(WEB_CORE) web/WebEntry.cpp $(WEB_DIR)/EmbeddedPictures.cpp
+WEB_SOURCES := $(WEB_CORE) $(WEB_RECORDS) web/WebEntry.cpp web/RecordEntry.cpp \
+  $(WEB_DIR)/EmbeddedPictures.cpp
 WEB_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/obj/%.o,$(patsubst $(WEB_DIR)/%,%,$(WEB_SOURCES)))
 WEB_CXXFLAGS := -std=c++20 -O3 -Wall -Wextra -Werror -msimd128 -msse2 -I. -I$(WEB_DIR)/include \
   -DHEKIRA_PRODUCT_NAME='"HekiraPlane"' -DHEKIRA_VERSION_MAJOR=$(word 1,$(WEB_VERSION)) \
@@ -62,10 +86,15 @@ $(WEB_SITE)/hekiraplane.wasm: $(WEB_OBJECTS)
 	@echo "web: $(WEB_SITE) (the page, its core as WebAssembly)"
 	@$(EMXX) -O3 -msimd128 $(WEB_OBJECTS) -o $(WEB_SITE)/hekiraplane.js \
 	  -sMODULARIZE=1 -sEXPORT_NAME=HekiraModule -sENVIRONMENT=web,node -sFILESYSTEM=0 \
-	  -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0 \
-	  -sEXPORTED_FUNCTIONS=$(WEB_EXPORTS) -sEXPORTED_RUNTIME_METHODS=UTF8ToString
+	  -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0 -sALLOW_MEMORY_GROWTH=1 \
+	  -sEXPORTED_FUNCTIONS=$(WEB_EXPORTS) -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
 
 $(WEB_SITE)/%: web/%
+	@mkdir -p $(WEB_SITE)
+	@cp $< $@
+
+# The game's licence travels with every copy of the page.
+$(WEB_SITE)/LICENSE: LICENSE
 	@mkdir -p $(WEB_SITE)
 	@cp $< $@
 

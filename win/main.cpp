@@ -6,11 +6,16 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/CommandLine.h"
+#include "host/Copyright.h"
 #include "host/KeyRecord.h"
+#include "host/Playback.h"
+#include "host/RunLink.h"
+#include "host/Words.h"
 #include "shell/GameCore.h"
 #include "win/Host.h"
 
@@ -71,6 +76,24 @@ int Show(const std::string& text) {
     return 0;
 }
 
+// The record to watch, read before the window opens; false when it cannot
+// be, which is told.
+bool Watch(const std::string& path, std::optional<Playback>& playback) {
+    KeyScript watched;
+    if (auto error = LoadRecord("--watch", path, watched)) {
+        Complain("hekiraplane", *error);
+        return false;
+    }
+    if (!watched.Seed) {
+        Complain("hekiraplane", "--watch " + Printable(path) +
+                                    ": the record names no seed (its first line "
+                                    "'# replay: --seed N')");
+        return false;
+    }
+    playback.emplace(std::move(watched));
+    return true;
+}
+
 }  // namespace
 
 int main() {
@@ -93,7 +116,7 @@ int main() {
         case Request::Help:
             return Show(Help);
         case Request::Version:
-            return Show(HEKIRA_PRODUCT_NAME " " HEKIRA_VERSION "\n");
+            return Show(HEKIRA_PRODUCT_NAME " " HEKIRA_VERSION "\n" + std::string(Copyright));
         case Request::Run:
             break;
     }
@@ -105,6 +128,14 @@ int main() {
 
     HostOptions options;
     options.Seed = HekiraTimeSeed();
+    std::optional<Playback> playback;
+    if (!line.WatchPath.empty() && !Watch(line.WatchPath, playback)) {
+        return BadArguments;
+    }
+    if (playback) {
+        options.Seed = playback->Seed();
+        options.Watch = &*playback;
+    }
     std::unique_ptr<KeyRecord> record;
     if (!line.RecordPath.empty()) {
         std::string error;
