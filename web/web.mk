@@ -22,7 +22,7 @@ WEB_EXPORTS := $(subst $(web_space),$(web_comma),$(addprefix _Hekira,Start KeyDo
   TickInterval Canvas Changes Repaints LabelCount GetLabel Caption Ended Scene CanvasHash \
   CanvasRgba StateSize SaveState RestoreState RecordRead RecordError RecordErrorLine \
   RecordHasSeed RecordSeed RecordHasEnd RecordEnd RecordEventCount RecordEventTick \
-  RecordEventKind RecordEventKey RecordFeed RecordLink RecordText) _malloc _free)
+  RecordEventKind RecordEventKey RecordFeed RecordLink RecordText TakeDamage TakenRects Rgba) _malloc _free)
 WEB_PAGE := index.html host.js core.js clock.js keys.js layout.js labels.js touch.js fullscreen.js \
   offline.js manifest.webmanifest LICENSE
 WEB_FONT := hekira-label-gothic.woff2
