@@ -35,6 +35,8 @@
   let ended = false;
   let shown = { changes: 0, repaints: 0 };
   let recordUrl = null;
+  let watch = null;
+  let testTime = 0; // the watch's clock under ?clock=test, moved by elapse()
   // Presents so far, and when each tick of the real timer was found due.
   const stats = { presents: 0, tickTimes: [] };
 
@@ -174,7 +176,7 @@
   const gameHasFocus = () => document.activeElement === canvas || document.activeElement === document.body;
 
   window.addEventListener("keydown", (event) => {
-    if (!core) return;
+    if (!core || watch.active) return;
     if (ended) {
       if (event.code === "Space" && event.target !== newGameButton) {
         event.preventDefault();
@@ -192,20 +194,20 @@
   });
 
   window.addEventListener("keyup", (event) => {
-    if (!core || ended) return;
+    if (!core || ended || watch.active) return;
     const code = virtualKey(event.code, event.key);
     if (held.has(code)) release(code, shiftState(event));
   });
 
   // Keys held when the page loses the focus would never come up: release them.
   window.addEventListener("blur", () => {
-    if (!core || ended) return;
+    if (!core || ended || watch.active) return;
     for (const code of [...held]) release(code, 0);
   });
 
   // Hidden, the game pauses; back, one tick at once and the grid from it.
   document.addEventListener("visibilitychange", () => {
-    if (!core || ended || testClock) return;
+    if (!core || ended || testClock || watch.active) return;
     if (document.hidden) {
       stopTimer();
     } else if (!timer) {
@@ -247,6 +249,12 @@
       if (!testClock) throw new Error("step() needs the test clock (?clock=test)");
       for (let i = 0; i < count && !ended; ++i) step();
     },
+    get watch() { return watch; },
+    // The watch's playback as if `ms` had passed, timer by timer.
+    elapse(ms) {
+      if (!testClock) throw new Error("elapse() needs the test clock (?clock=test)");
+      for (let left = ms; left > 0; left -= 4) watch.advance((testTime += Math.min(4, left)));
+    },
   };
 
   let firstSeed = clockSeed();
@@ -264,7 +272,24 @@
   HekiraModule()
     .then((module) => fontReady.then(() => {
       core = wrapCore(module);
+      watch = createWatch({
+        core, present, testClock,
+        now: testClock ? () => testTime : () => performance.now(),
+        // The game stops while a run is watched; leaving starts one on its seed.
+        onEnter() {
+          stopTimer();
+          held.clear();
+          endedBox.hidden = true;
+        },
+        onLeave: newGame,
+      });
+      createShare({
+        core,
+        runText: () => (watch.active ? watch.text : record.join("\n") + "\n"),
+        done: () => canvas.focus(),
+      });
       newGame(firstSeed);
+      watch.openFromAddress();
     }))
     .catch((error) => say(`HekiraPlane could not start: ${error}`));
 })();

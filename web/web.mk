@@ -19,7 +19,7 @@ web_space := $(subst ,, )
 WEB_EXPORTS := $(subst $(web_space),$(web_comma),$(addprefix _Hekira,Start KeyDown KeyUp Tick \
   TickInterval Canvas Changes Repaints LabelCount GetLabel Caption Ended Scene CanvasHash \
   CanvasRgba) _malloc)
-WEB_PAGE := index.html host.js core.js clock.js keys.js
+WEB_PAGE := index.html host.js core.js clock.js keys.js watch.js share.js
 WEB_FONT := hekira-label-gothic.woff2
 
 .PHONY: web run-web

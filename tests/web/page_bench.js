@@ -25,8 +25,8 @@ function summary(figure, value, goal, met) {
 
 (async () => {
   // What a browser fetches: the page, its scripts, the module and the face.
-  const files = ["index.html", "clock.js", "keys.js", "core.js", "hekiraplane.js", "host.js",
-    "hekiraplane.wasm", "hekira-label-gothic.woff2"];
+  const files = ["index.html", "clock.js", "keys.js", "core.js", "hekiraplane.js", "watch.js", "share.js",
+    "host.js", "hekiraplane.wasm", "hekira-label-gothic.woff2"];
   let total = 0;
   for (const file of files) {
     const bytes = fs.readFileSync(path.join(site, file));
