@@ -13,6 +13,8 @@
 #include "platform/canvas_outlines.h"
 #include "platform/canvas_size.h"
 
+class StateArchive;
+
 using COLORREF = uint32_t;  // 0x00BBGGRR
 
 constexpr uint32_t SRCPAINT = 0x00EE0086;  // destination OR source
@@ -103,6 +105,11 @@ public:
     // immediate clear, every line, the general flood fill, every outline
     // worked out anew): tests compare the two pixel by pixel. Null stops it.
     void Follow(Canvas* reference);
+
+    // Saves or restores everything that makes the next operations draw what
+    // they draw (see platform/state_archive.h); a canvas followed keeps its
+    // reference, which is not restored.
+    void Archive(StateArchive& archive);
 
 private:
     // Pixels and damage are mutable because a pending clear is carried out

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/state_archive.h"
+
 namespace Random {
 
 namespace {
@@ -89,6 +91,32 @@ void Script(std::vector<float> values) {
     }
     script = std::move(values);
     scriptPosition = 0;
+}
+
+void Archive(StateArchive& archive) {
+    archive.Value(generator.state);
+    archive.Value(generator.increment);
+    bool fixed = fixedSeed.has_value();
+    uint32_t seed = fixedSeed.value_or(0);
+    archive.Flag(fixed);
+    archive.Own(seed);
+    std::vector<float> values = script;
+    archive.List(values);
+    uint64_t position = scriptPosition;
+    archive.Own(position);
+    for (float value : values) {
+        if (!(value >= 0.0f && value < 1.0f)) {
+            archive.Refuse();
+        }
+    }
+    if (values.empty() ? position != 0 : position >= values.size()) {
+        archive.Refuse();
+    }
+    if (archive.Loads()) {
+        fixedSeed = fixed ? std::optional<uint32_t>(seed) : std::nullopt;
+        script = std::move(values);
+        scriptPosition = static_cast<size_t>(position);
+    }
 }
 
 }  // namespace Random

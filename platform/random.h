@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+class StateArchive;
+
 namespace Random {
 
 // Seeds the generator from a time of day in seconds since midnight, unless a
@@ -27,5 +29,8 @@ void FixSeed(std::optional<uint32_t> seed);
 // Throws std::invalid_argument, keeping the script it had, when a value lies
 // outside [0, 1): the course indexes tables with such values.
 void Script(std::vector<float> values);
+
+// Saves or restores the whole source: the generator, the fixed seed, the script.
+void Archive(StateArchive& archive);
 
 }  // namespace Random

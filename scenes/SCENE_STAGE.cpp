@@ -4,6 +4,7 @@
 #include <string>
 
 #include "course/Course.h"
+#include "platform/state_archive.h"
 #include "scenes/SCENE_HEKIRA.h"
 #include "scenes/SCENE_TITLE.h"
 #include "scenes/SCENE_TIWNTIWN.h"
@@ -114,6 +115,12 @@ const Variables& State() {
 
 void Reset() {
     state = {};
+}
+
+void Archive(StateArchive& archive) {
+    archive.Flag(state.Jumping);
+    archive.Value(state.JumpSpeed);
+    archive.Value(state.PlaneSpeed);
 }
 
 bool HitPlane(int16_t x, int16_t y) {

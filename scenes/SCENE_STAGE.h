@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class StateArchive;
+
 namespace SCENE_STAGE {
 
 constexpr int16_t Number = 1;
@@ -15,6 +17,7 @@ struct Variables {
 };
 const Variables& State();
 void Reset();
+void Archive(StateArchive& archive);  // into or from a snapshot
 
 // Whether the bubble centred at canvas point (x, y) touches the plane, or the rider.
 bool HitPlane(int16_t x, int16_t y);

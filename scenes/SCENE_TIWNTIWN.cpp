@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/state_archive.h"
 #include "scenes/SCENE_STAGE.h"
 #include "scenes/SCENE_TITLE.h"
 #include "shell/Common.h"
@@ -40,6 +41,11 @@ const Variables& State() {
 
 void Reset() {
     state = {};
+}
+
+void Archive(StateArchive& archive) {
+    archive.Value(state.BlastRadius);
+    archive.Value(state.BlastColor);
 }
 
 void Init() {

@@ -5,6 +5,8 @@
 
 #include "platform/canvas.h"
 
+class StateArchive;
+
 namespace SCENE_TIWNTIWN {
 
 constexpr int16_t Number = 2;
@@ -16,6 +18,7 @@ struct Variables {
 };
 const Variables& State();
 void Reset();
+void Archive(StateArchive& archive);  // into or from a snapshot
 
 void Init();
 void Term();

@@ -1,6 +1,7 @@
 #include "shell/Common.h"
 
 #include "platform/random.h"
+#include "platform/state_archive.h"
 #include "scenes/SCENE_STAGE.h"
 #include "scenes/SCENE_TIWNTIWN.h"
 #include "shell/MainForm.h"
@@ -31,6 +32,45 @@ void ResetRun() {
     MainForm::Reset();
     Random::FixSeed(std::nullopt);
     Random::Script({});
+}
+
+namespace {
+
+void ArchiveCourse(StateArchive& archive) {
+    archive.Value(BubbleNum);
+    for (Bubble& bubble : Bubbles) {
+        archive.Value(bubble.X);
+        archive.Value(bubble.Y);
+        archive.Value(bubble.Color);
+        archive.Flag(bubble.Alive);
+    }
+    for (auto* wall : {&UpperWall, &LowerWall}) {
+        for (WallPoint& point : *wall) {
+            archive.Value(point.X);
+            archive.Value(point.Y);
+        }
+    }
+    archive.Value(UpperWallNum);
+    archive.Value(LowerWallNum);
+}
+
+}  // namespace
+
+void Archive(StateArchive& archive) {
+    archive.Value(Scene);
+    archive.Flag(UpKey);
+    archive.Flag(SpaceKey);
+    archive.Flag(EscKey);
+    archive.Value(Distance);
+    archive.Value(Collected);
+    archive.Value(PlaneX);
+    archive.Value(PlaneY);
+    archive.Value(JumpOffset);
+    ArchiveCourse(archive);
+    SCENE_STAGE::Archive(archive);
+    SCENE_TIWNTIWN::Archive(archive);
+    MainForm::Archive(archive);
+    Random::Archive(archive);
 }
 
 }  // namespace Common

@@ -5,6 +5,8 @@
 
 #include "course/Course.h"
 
+class StateArchive;
+
 namespace Common {
 
 constexpr int16_t SCENE_NONE = -1;  // only at start-up: there is no scene to leave
@@ -32,5 +34,9 @@ void ChangeScene(int16_t from, int16_t to);
 
 // Back to the state of a fresh program start: every module's state to zero.
 void ResetRun();
+
+// The whole game's state into or from a snapshot: every module's variables,
+// the course, the labels, the canvas and the random source.
+void Archive(StateArchive& archive);
 
 }  // namespace Common

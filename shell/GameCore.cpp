@@ -1,6 +1,7 @@
 #include "shell/GameCore.h"
 
 #include "platform/random.h"
+#include "platform/state_archive.h"
 #include "shell/Common.h"
 #include "shell/MainForm.h"
 
@@ -8,6 +9,23 @@ namespace {
 uint32_t Repaints;
 void (*RepaintCall)(void*);
 void* RepaintContext;
+
+// "HKST" and the layout's number: a snapshot of an older layout is refused.
+constexpr uint32_t StateMark = 0x54534B48;
+constexpr uint32_t StateLayout = 1;
+
+void ArchiveState(StateArchive& archive) {
+    uint32_t mark = StateMark, layout = StateLayout;
+    archive.Own(mark);
+    archive.Own(layout);
+    if (mark != StateMark || layout != StateLayout) {
+        archive.Refuse();
+        return;
+    }
+    Common::Archive(archive);
+    archive.Value(Repaints);
+}
+
 }  // namespace
 
 extern "C" {
@@ -92,6 +110,32 @@ const char* HekiraCaption(void) {
 
 int32_t HekiraEnded(void) {
     return MainForm::Ended;
+}
+
+uint32_t HekiraStateSize(void) {
+    StateArchive count(StateArchive::Mode::Count);
+    ArchiveState(count);
+    return static_cast<uint32_t>(count.Size());
+}
+
+void HekiraSaveState(void* buffer) {
+    StateArchive save(StateArchive::Mode::Save, static_cast<uint8_t*>(buffer));
+    ArchiveState(save);
+}
+
+int32_t HekiraRestoreState(const void* buffer, uint32_t size) {
+    if (!buffer) {
+        return 0;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    StateArchive check(StateArchive::Mode::Check, bytes, size);
+    ArchiveState(check);
+    if (!check.Good() || !check.AtEnd()) {
+        return 0;
+    }
+    StateArchive load(StateArchive::Mode::Load, bytes, size);
+    ArchiveState(load);
+    return 1;
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "course/Course.h"
+#include "platform/state_archive.h"
 #include "shell/Common.h"
 #include "shell/Scenes.h"
 
@@ -169,6 +170,17 @@ void Refresh() {
 
 void EndProgram() {
     Ended = true;
+}
+
+void Archive(StateArchive& archive) {
+    archive.Text(Caption);
+    canvas.Archive(archive);
+    for (Label& label : Labels) {
+        archive.Text(label.Caption);
+        archive.Flag(label.Visible);
+    }
+    archive.Flag(Ended);
+    archive.Value(labelChanges);
 }
 
 }  // namespace MainForm

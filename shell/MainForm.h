@@ -11,6 +11,8 @@
 #include "platform/canvas.h"
 #include "platform/label.h"
 
+class StateArchive;
+
 namespace MainForm {
 
 // The labels in painting order, bottom first.
@@ -75,5 +77,9 @@ void DrawBubble(int16_t x, int16_t y, COLORREF color);
 
 // The window as it is before the load step: design-time labels, blank canvas.
 void Reset();
+
+// The window into or from a snapshot: its caption, the labels' captions and
+// visibility, the canvas, the end, the count of changes.
+void Archive(StateArchive& archive);
 
 }  // namespace MainForm
