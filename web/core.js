@@ -22,6 +22,22 @@ function wrapCore(m) {
     // Opaque RGBA bytes of the canvas, a view into the module's memory.
     canvasRgba: () =>
       new Uint8ClampedArray(m.HEAPU8.buffer, m._HekiraCanvasRgba(), CanvasWidth * CanvasHeight * 4),
+    // A snapshot of the whole game, as bytes of its own that stay valid.
+    save() {
+      const size = m._HekiraStateSize();
+      const at = m._malloc(size);
+      m._HekiraSaveState(at);
+      const bytes = m.HEAPU8.slice(at, at + size);
+      m._free(at);
+      return bytes;
+    },
+    restore(bytes) {
+      const at = m._malloc(bytes.length);
+      m.HEAPU8.set(bytes, at);
+      const restored = m._HekiraRestoreState(at, bytes.length);
+      m._free(at);
+      if (!restored) throw new Error("not a snapshot of this game");
+    },
     labels() {
       const out = [];
       for (let i = 0; m._HekiraGetLabel(i, label); ++i) {

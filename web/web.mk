@@ -18,7 +18,7 @@ web_comma := ,
 web_space := $(subst ,, )
 WEB_EXPORTS := $(subst $(web_space),$(web_comma),$(addprefix _Hekira,Start KeyDown KeyUp Tick \
   TickInterval Canvas Changes Repaints LabelCount GetLabel Caption Ended Scene CanvasHash \
-  CanvasRgba) _malloc)
+  CanvasRgba StateSize SaveState RestoreState) _malloc _free)
 WEB_PAGE := index.html host.js core.js clock.js keys.js watch.js share.js
 WEB_FONT := hekira-label-gothic.woff2
 

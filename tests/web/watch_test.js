@@ -68,7 +68,7 @@ const elapse = (ms) => page.evaluate((n) => hekiraPage.elapse(n), ms);
 // The replay tool's trace of a record, one object a tick from tick 0.
 function traceOf(file, ticks) {
   return execFileSync(replay, ["--keys", file, "--ticks", String(ticks), "--trace", "-"],
-    { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] }).trim().split("\n").map((l) => JSON.parse(l));
+    { encoding: "utf8", maxBuffer: 1 << 30, stdio: ["ignore", "pipe", "pipe"] }).trim().split("\n").map((l) => JSON.parse(l));
 }
 
 // The watch is at `tick`, its counter says so, and its core's canvas is the
