@@ -22,6 +22,9 @@ function wrapCore(m) {
     // Opaque RGBA bytes of the canvas, a view into the module's memory.
     canvasRgba: () =>
       new Uint8ClampedArray(m.HEAPU8.buffer, m._HekiraCanvasRgba(), CanvasWidth * CanvasHeight * 4),
+    // The module's own memory, which the browser's measure of a page's
+    // memory leaves out.
+    memoryBytes: () => m.HEAPU8.length,
     // A snapshot of the whole game, as bytes of its own that stay valid.
     save() {
       const size = m._HekiraStateSize();

@@ -250,6 +250,7 @@
       for (let i = 0; i < count && !ended; ++i) step();
     },
     get watch() { return watch; },
+    get moduleMemory() { return core.memoryBytes(); },
     // The watch's playback as if `ms` had passed, timer by timer.
     elapse(ms) {
       if (!testClock) throw new Error("elapse() needs the test clock (?clock=test)");

@@ -79,14 +79,17 @@ async function openRun(page, address, text) {
     `${median(seeks).toFixed(2)} ms (of ${seeks.length})`, "at most 50 ms", median(seeks) <= 50);
   summary("web watch: seek to any tick of a 10-minute run, worst", `${worst.toFixed(2)} ms`, "at most 50 ms", worst <= 50);
 
-  // The page's own memory as the browser counts it (JavaScript, the module's
-  // memory, the document), snapshots and all.
-  const memory = await page.evaluate(async () => {
-    const measured = await performance.measureUserAgentSpecificMemory();
-    return measured.bytes;
-  });
-  const mb = memory / (1 << 20);
-  summary("web watch: the page's memory while watching a 10-minute run", `${mb.toFixed(1)} MB`, "at most 64 MB", mb <= 64);
+  // The page's memory as the browser counts it (JavaScript and the
+  // snapshots in it, the document, the canvas), and the module's memory,
+  // which that count leaves out.
+  const memory = await page.evaluate(async () => ({
+    page: (await performance.measureUserAgentSpecificMemory()).bytes, module: hekiraPage.moduleMemory,
+  }));
+  const mb = (bytes) => bytes / (1 << 20);
+  const total = mb(memory.page + memory.module);
+  summary("web watch: the page's memory while watching a 10-minute run",
+    `${total.toFixed(1)} MB (${mb(memory.page).toFixed(1)} MB the page, ${mb(memory.module).toFixed(1)} MB the module)`,
+    "at most 64 MB", total <= 64);
 
   // 8x on the real timer, ticks counted over PLAY_SECONDS; the main thread's
   // busy time from the browser's own task accounting.
