@@ -80,6 +80,9 @@ std::optional<std::string> ParseEvent(const std::vector<std::string_view>& w, in
         return "tick " + std::to_string(event.Tick) + " comes before the tick of the line above (" +
                std::to_string(lastTick) + ")";
     }
+    if (w.size() == 2 && w[1] == "end") {
+        return std::nullopt;  // the caller keeps it as the script's end
+    }
     if (w.size() == 2 && w[1] == "close") {
         event.What = KeyEvent::Close;
         return std::nullopt;
@@ -88,7 +91,7 @@ std::optional<std::string> ParseEvent(const std::vector<std::string_view>& w, in
         event.What = w[1] == "down" ? KeyEvent::Down : KeyEvent::Up;
         return ParseKey(w[2], event.KeyCode);
     }
-    return "expected 'T down KEY', 'T up KEY' or 'T close'";
+    return "expected 'T down KEY', 'T up KEY', 'T close' or 'T end'";
 }
 
 }  // namespace
@@ -165,13 +168,20 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
         if (words.empty()) {
             continue;
         }
+        if (script.End) {
+            return fail("comes after the end line 'T end', which is the last");
+        }
         KeyEvent event{};
         event.Line = number;
         if (auto problem = ParseEvent(words, lastTick, event)) {
             return fail(*problem);
         }
         lastTick = event.Tick;
-        script.Events.push_back(event);
+        if (words.size() == 2 && words[1] == "end") {
+            script.End = event.Tick;
+        } else {
+            script.Events.push_back(event);
+        }
     }
     return true;
 }

@@ -1,4 +1,5 @@
-// Key scripts for the headless host: "T down KEY", "T up KEY", "T close".
+// Key scripts for the headless host: "T down KEY", "T up KEY", "T close",
+// and a last line "T end".
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,8 @@ struct KeyScript {
     std::vector<KeyEvent> Events;
     // The seed of a first line "# replay: --seed N ...", the game the script was written for.
     std::optional<uint32_t> Seed;
+    // The last line "T end": the run played T ticks in all.
+    std::optional<int64_t> End;
 };
 
 // Far above any script written by hand or by a test; refused before it is read.

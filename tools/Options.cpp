@@ -5,21 +5,27 @@
 
 #include "host/Arguments.h"
 #include "host/OutputFile.h"
+#include "host/RunLink.h"
 #include "host/Words.h"
 
 const char* const Usage =
     "usage: hekiraplane-replay [--seed N] [--keys FILE|-] [--ticks N] [--trace FILE|-]\n"
     "                          [--course FILE|-] [--shot T:FILE.png]...\n"
+    "       hekiraplane-replay --link FILE|- [--seed N] [--site URL]\n"
     "       hekiraplane-replay -h | --help | --version\n"
     "Runs the game headless from a key script and records what happened, tick by tick.\n"
     "  --seed N           seed of the course, 0 to 4294967295; without it the seed of the\n"
     "                     script's first line '# replay: --seed N', else a new one, told on "
     "stderr\n"
-    "  --keys FILE|-      key script: lines 'T down KEY', 'T up KEY', 'T close'\n"
+    "  --keys FILE|-|LINK key script: lines 'T down KEY', 'T up KEY', 'T close',\n"
+    "                     'T end'; or a run link 'http...#run=...', or a file holding one\n"
     "  --ticks N          ticks to run after the load step (default 0)\n"
     "  --trace FILE|-     one JSON line of game state for the load step and each tick\n"
     "  --course FILE|-    the course after the load step, as JSON\n"
     "  --shot T:FILE.png  the client image after tick T (repeatable)\n"
+    "  --link FILE|-      print the run link of a record (a key script or a link)\n"
+    "  --site URL         the page's address in that link (default "
+    "http://127.0.0.1:8080/)\n"
     "  -h, --help         show this help\n"
     "  --version          show the version\n"
     "An option's value may also follow an '=' (--ticks=40). '-' is standard input or\n"
@@ -95,10 +101,21 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
         {"--trace", "FILE", ValueOption::Once, Store(options.TracePath)},
         {"--course", "FILE", ValueOption::Once, Store(options.CoursePath)},
         {"--shot", "T:FILE.png", ValueOption::Repeatable, shot},
+        {"--link", "FILE", ValueOption::Once, Store(options.LinkPath)},
+        {"--site", "URL", ValueOption::Once, Store(options.Site)},
     };
     if (auto problem = ParseArguments(argc, argv, table, options.What);
         problem || options.What != Request::Run) {
         return problem;
+    }
+    if (!options.LinkPath.empty() &&
+        (!options.KeysPath.empty() || options.Ticks != 0 || !options.TracePath.empty() ||
+         !options.CoursePath.empty() || !options.Shots.empty())) {
+        return std::string("--link prints a link and runs nothing: --keys, --ticks, --trace, "
+                           "--course and --shot do not go with it");
+    }
+    if (!options.Site.empty() && options.LinkPath.empty()) {
+        return std::string("--site goes with --link");
     }
     for (const Shot& shot : options.Shots) {
         if (shot.Tick > options.Ticks) {
@@ -113,7 +130,7 @@ std::optional<std::string> CheckSameFiles(const Options& options) {
     const std::vector<Output> outputs = Outputs(options);
     for (size_t i = 0; i < outputs.size(); ++i) {
         if (!options.KeysPath.empty() && options.KeysPath != "-" &&
-            SameFile(options.KeysPath, outputs[i].Path)) {
+            !LooksLikeLink(options.KeysPath) && SameFile(options.KeysPath, outputs[i].Path)) {
             return Printable(outputs[i].Name) + ": would overwrite the key script --keys " +
                    Printable(options.KeysPath);
         }

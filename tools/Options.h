@@ -23,6 +23,8 @@ struct Options {
     std::string TracePath;   // empty: no trace; "-": standard output
     std::string CoursePath;  // likewise
     std::vector<Shot> Shots;
+    std::string LinkPath;  // --link: print the link of this record, and nothing else
+    std::string Site;      // the page's address in that link; empty: the default
 };
 
 // Returns an error message naming the argument, or nothing when the arguments are good.

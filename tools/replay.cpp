@@ -16,6 +16,7 @@
 
 #include "host/KeyScript.h"
 #include "host/OutputFile.h"
+#include "host/RunLink.h"
 #include "host/Words.h"
 #include "platform/paint.h"
 #include "platform/png.h"
@@ -252,6 +253,44 @@ void CatchSignals() {
 #endif
 }
 
+// A record from a file, standard input or a link given as the value itself.
+std::optional<std::string> ReadRecord(const std::string& option, const std::string& value,
+                                      KeyScript& script) {
+    std::string error;
+    if (LooksLikeLink(value)) {
+        if (!ParseRunLink(value, script, error)) {
+            return option + " " + Printable(value, 60) + ": " + error;
+        }
+        return std::nullopt;
+    }
+    const std::string name = option + " " + Printable(value);
+    std::string text;
+    if (!ReadKeyScript(value, text, error)) {
+        return name + ": " + error;
+    }
+    if (!ParseRecord(text, script, error)) {
+        return name + (HoldsLink(text) ? ": " : " ") + error;
+    }
+    return std::nullopt;
+}
+
+// --link: the record's link on standard output.
+int PrintLink(const Options& options) {
+    KeyScript script;
+    if (auto error = ReadRecord("--link", options.LinkPath, script)) {
+        return Fail(*error);
+    }
+    if (options.Seed) {
+        script.Seed = options.Seed;
+    }
+    std::string link;
+    const std::string site = options.Site.empty() ? std::string(DefaultSite) : options.Site;
+    if (auto error = MakeRunLink(script, site, link)) {
+        return Fail("--link " + Printable(options.LinkPath) + ": " + *error);
+    }
+    return Print("--link", (link + "\n").c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -281,15 +320,14 @@ int main(int argc, char** argv) {
         return Fail(*error);
     }
 
+    if (!options.LinkPath.empty()) {
+        return PrintLink(options);
+    }
+
     KeyScript script;
     if (!options.KeysPath.empty()) {
-        std::string text, error;
-        const std::string name = "--keys " + Printable(options.KeysPath);
-        if (!ReadKeyScript(options.KeysPath, text, error)) {
-            return Fail(name + ": " + error);
-        }
-        if (!ParseKeyScript(text, script, error)) {
-            return Fail(name + " " + error);
+        if (auto error = ReadRecord("--keys", options.KeysPath, script)) {
+            return Fail(*error);
         }
     }
 
