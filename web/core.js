@@ -7,6 +7,17 @@ const CanvasHeight = 480;
 
 function wrapCore(m) {
   const label = m._malloc(48); // one HekiraLabel: twelve 32-bit fields
+  // `bytes` copied into the module's memory, for the length of `use(at)`.
+  const withBytes = (bytes, use) => {
+    const at = m._malloc(Math.max(1, bytes.length));
+    if (!at) throw new Error(`the page has not the memory for ${bytes.length} bytes`);
+    try {
+      m.HEAPU8.set(bytes, at);
+      return use(at);
+    } finally {
+      m._free(at);
+    }
+  };
   const core = {
     start: (seed) => m._HekiraStart(seed >>> 0),
     keyDown: (code, shift) => m._HekiraKeyDown(code, shift),
@@ -27,19 +38,33 @@ function wrapCore(m) {
     memoryBytes: () => m.HEAPU8.length,
     // A snapshot of the whole game, as bytes of its own that stay valid.
     save() {
-      const size = m._HekiraStateSize();
-      const at = m._malloc(size);
-      m._HekiraSaveState(at);
-      const bytes = m.HEAPU8.slice(at, at + size);
-      m._free(at);
-      return bytes;
+      return withBytes(new Uint8Array(m._HekiraStateSize()), (at) => {
+        m._HekiraSaveState(at);
+        return m.HEAPU8.slice(at, at + m._HekiraStateSize());
+      });
     },
     restore(bytes) {
-      const at = m._malloc(bytes.length);
-      m.HEAPU8.set(bytes, at);
-      const restored = m._HekiraRestoreState(at, bytes.length);
-      m._free(at);
-      if (!restored) throw new Error("not a snapshot of this game");
+      if (!withBytes(bytes, (at) => m._HekiraRestoreState(at, bytes.length))) {
+        throw new Error("not a snapshot of this game");
+      }
+    },
+    // Reads a record (a key script or a run link, as text or as a file's
+    // bytes) with the module's reader, the replay tool's, and holds it for
+    // feed() and recordLink(). Throws the reader's reason, keeping the record
+    // it had, when it cannot.
+    readRecord(record) {
+      const bytes = typeof record === "string" ? new TextEncoder().encode(record) : record;
+      if (!withBytes(bytes, (at) => m._HekiraRecordRead(at, bytes.length))) throw new Error(m.UTF8ToString(m._HekiraRecordError()));
+      return { seed: m._HekiraRecordHasSeed() ? m._HekiraRecordSeed() >>> 0 : null, end: m._HekiraRecordEnd() };
+    },
+    // Hands the game the held record's events of `tick`; true when one of
+    // them closes the window, before that tick runs.
+    feed: (tick) => m._HekiraRecordFeed(tick) !== 0,
+    // The held record as a link to the page at `site`.
+    recordLink(site) {
+      const link = withBytes(new TextEncoder().encode(site + "\0"), (at) => m._HekiraRecordLink(at));
+      if (!link) throw new Error(m.UTF8ToString(m._HekiraRecordError()));
+      return m.UTF8ToString(link);
     },
     labels() {
       const out = [];

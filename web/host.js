@@ -286,7 +286,10 @@
       });
       createShare({
         core,
-        runText: () => (watch.active ? watch.text : record.join("\n") + "\n"),
+        // The run so far, to the tick it has reached; a watched run as it is.
+        hold() {
+          if (!watch.active) core.readRecord(`${record.join("\n")}\n${ticks ? `${ticks} end\n` : ""}`);
+        },
         done: () => canvas.focus(),
       });
       newGame(firstSeed);

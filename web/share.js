@@ -3,9 +3,9 @@
 // a field to copy from where the browser refuses the clipboard.
 "use strict";
 
-// `runText()` is the record of the run to share; `done()` hands the keyboard
-// back once the link is on the clipboard.
-function createShare({ core, runText, done }) {
+// `hold()` has the module hold the record of the run to share; `done()`
+// hands the keyboard back once the link is on the clipboard.
+function createShare({ core, hold, done }) {
   const button = document.getElementById("share");
   const status = document.getElementById("share-status");
   const field = document.getElementById("share-field");
@@ -19,7 +19,8 @@ function createShare({ core, runText, done }) {
     field.hidden = true;
     let link;
     try {
-      link = `${location.origin}${location.pathname}#run=${core.runLink(runText())}`;
+      hold();
+      link = core.recordLink(`${location.origin}${location.pathname}`);
     } catch (error) {
       tell(`This run cannot be shared: ${error.message}`, true);
       return;

@@ -10,6 +10,9 @@ const WatchSnapshotEvery = 64;
 // More ticks than a quarter of a second holds are not made up after a stall:
 // one runs, and the playback goes on from there, as the game's own tick does.
 const WatchCatchUpMs = 250;
+// The reader's limit for a record (the replay tool's): a larger file is
+// refused by its size, before it is read into the page at all.
+const WatchRecordLimit = 16 << 20;
 
 // The host hands over its core, its present(), what to do on entering (stop
 // the game) and on leaving (start a game on a seed). `now` is the clock the
@@ -27,7 +30,7 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
   const notice = $("notice");
 
   let active = false;
-  let run = null; // { seed, text, byTick: Map(tick -> events), length }
+  let run = null; // { seed, length }; the module holds its events
   let tick = 0;
   let playing = false;
   let speed = 1;
@@ -40,24 +43,16 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
 
   const period = () => core.tickInterval() / speed;
 
-  // The run ends where its record says, at a close (before that tick runs),
-  // at its last event otherwise, or earlier where the game itself ended.
-  function runLength(events, end) {
-    if (end !== null) return end;
-    if (!events.length) return 0;
-    const last = events[events.length - 1];
-    return last.kind === "close" ? last.tick - 1 : last.tick;
-  }
-
   function keep() {
     if (!snapshots.has(tick)) snapshots.set(tick, core.save());
   }
 
-  // Runs tick `tick` + 1 with the events that came before it.
+  // Runs tick `tick` + 1 with the events that came before it. The run ends
+  // where its record says, before a close, or earlier where the game ended.
   function forward() {
-    for (const event of run.byTick.get(tick + 1) || []) {
-      if (event.kind === "down") core.keyDown(event.code, 0);
-      else if (event.kind === "up") core.keyUp(event.code, 0);
+    if (core.feed(tick + 1)) {
+      setLength(tick);
+      return;
     }
     core.tick();
     tick++;
@@ -98,7 +93,7 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
       core.restore(snapshots.get(from));
       tick = from;
     }
-    while (tick < target) forward();
+    while (tick < Math.min(target, run.length)) forward();
     show(true);
   }
 
@@ -174,25 +169,23 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
     if (at >= 0 && at < WatchSpeeds.length) setSpeed(WatchSpeeds[at]);
   }
 
-  // Opens a record's text (a key script or a run link) read from `source`
-  // ("the link", a file's name). Returns false, with the reason on the page,
-  // when it cannot be watched; what was shown before stays as it was.
-  function open(text, source) {
+  // Opens a record (a key script or a run link, as text or as a file's
+  // bytes) read from `source` ("The link", a file's name). Returns false,
+  // with the reason on the page, when it cannot be watched; what was shown
+  // before stays as it was.
+  function open(record, source) {
     let read;
     try {
-      read = core.readRun(text);
+      read = core.readRecord(record);
+      if (read.seed === null) throw new Error("it names no seed (a first line \"# replay: --seed N\")");
     } catch (error) {
       refuse(`${source} cannot be watched: ${error.message}`);
+      if (active) core.readRecord(run.record); // the watched run's events again
       return false;
     }
     leave(false);
     onEnter();
-    const byTick = new Map();
-    for (const event of read.events) {
-      if (!byTick.has(event.tick)) byTick.set(event.tick, []);
-      byTick.get(event.tick).push(event);
-    }
-    run = { seed: read.seed, text, byTick, length: runLength(read.events, read.end) };
+    run = { seed: read.seed, length: read.end, record };
     active = true;
     notice.hidden = true;
     section.hidden = false;
@@ -234,31 +227,35 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
   // A file is refused by its size before it is read: a string of gigabytes
   // would take the page down before the reader could refuse it.
   async function openFile(file) {
-    if (file.size > core.recordLimit()) {
+    if (file.size > WatchRecordLimit) {
       refuse(`${file.name} cannot be watched: it has ${file.size} bytes, more than the ` +
-        `${core.recordLimit()} a record may have.`);
+        `${WatchRecordLimit} (16 MB) a record may have.`);
       return;
     }
-    let text;
+    let bytes;
     try {
-      text = await file.text();
+      bytes = new Uint8Array(await file.arrayBuffer());
     } catch (error) {
       refuse(`${file.name} cannot be read: ${error.message}`);
       return;
     }
-    open(text, file.name);
+    open(bytes, file.name);
   }
 
   function openFromAddress() {
     if (location.hash.startsWith("#run=")) open(location.hash, "The link");
   }
 
-  const isControl = (target) => target instanceof HTMLElement &&
-    target.matches("button, input, select, textarea, a[href]");
+  // A control of the page keeps the keys it has a use for: Space presses a
+  // button or a link, the arrows move the scrubber, a text field takes all.
+  const keepsKey = (target, code) => target instanceof HTMLElement &&
+    (target.matches("input:not([type=range]), textarea, select") ||
+      (code === "Space" && target.matches("button, a[href], input")) ||
+      (code.startsWith("Arrow") && target.matches("input")));
 
   // While watching, the keys are the player's, as a video player's are.
   window.addEventListener("keydown", (event) => {
-    if (!active || isControl(event.target)) return;
+    if (!active || keepsKey(event.target, event.code)) return;
     const keys = {
       Space: () => (playing ? pause() : play()),
       ArrowRight: () => { pause(); seek(tick + 1); },
@@ -300,7 +297,6 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
     get speed() { return speed; },
     get indexed() { return indexed; },
     get snapshots() { return snapshots.size; },
-    get text() { return run ? run.text : ""; },
     open,
     openFromAddress,
     seek,

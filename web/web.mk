@@ -57,12 +57,14 @@ $(WEB_DIR)/obj/EmbeddedPictures.o: $(WEB_DIR)/EmbeddedPictures.cpp web/web.mk
 
 -include $(WEB_OBJECTS:.o=.d)
 
+# The module's memory grows: a record of up to 16 MB, read for watching,
+# needs more than the 16 MB it starts with.
 $(WEB_SITE)/hekiraplane.wasm: $(WEB_OBJECTS)
 	@mkdir -p $(WEB_SITE)
 	@echo "web: $(WEB_SITE) (the page, its core as WebAssembly)"
 	@$(EMXX) -O3 -msimd128 $(WEB_OBJECTS) -o $(WEB_SITE)/hekiraplane.js \
 	  -sMODULARIZE=1 -sEXPORT_NAME=HekiraModule -sENVIRONMENT=web,node -sFILESYSTEM=0 \
-	  -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0 \
+	  -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0 -sALLOW_MEMORY_GROWTH=1 \
 	  -sEXPORTED_FUNCTIONS=$(WEB_EXPORTS) -sEXPORTED_RUNTIME_METHODS=UTF8ToString
 
 $(WEB_SITE)/%: web/%

@@ -244,12 +244,20 @@ async function frameIsShot(what, record, tick) {
   });
 
   // Each broken link or file: its message, no playback, the game still there.
+  // A link's payload: varints (version, seed, end + 1, events), base64url.
+  const payload = (bytes) => `#run=${Buffer.from(bytes).toString("base64url")}`;
   const broken = [
-    ["a link with nothing after run=", "link", "#run=", "The link cannot be watched"],
-    ["a link that is not base64url", "link", "#run=<img src=x onerror=alert(1)>", "The link cannot be watched"],
-    ["a file with a bad line", "file", "# replay: --seed 3\n1 down up\n2 sideways up\n", "line 3"],
+    ["a link with nothing after run=", "link", "#run=", "The link cannot be watched: the run link: malformed: it is empty"],
+    ["a link that is not base64url", "link", "#run=<img src=x onerror=alert(1)>", "The link cannot be watched: the run link: malformed"],
+    ["a link of another version", "link", payload([2, 3, 0]), "of version 2; this game reads version 1"],
+    ["a link whose seed is out of range", "link", payload([1, 0x80, 0x80, 0x80, 0x80, 0x10, 0]),
+      "its seed 4294967296 is out of range"],
+    // A run of 2^24 key-downs from tick 1 at 4096 a tick: far more than 16 MB of script.
+    ["a link past the 16 MB a record may have", "link", payload([1, 3, 0, 25, 38, 0x80, 0x80, 0x80, 0x08, 1, 0]),
+      "more events than the 16 MB a key script may have"],
+    ["a file with a bad line", "file", "# replay: --seed 3\n1 down up\n2 sideways up\n", "broken.keys cannot be watched: line 3"],
     ["a file whose seed is out of range", "file", "# replay: --seed 4294967296\n1 down up\n", "4294967296"],
-    ["a file past the 16 MB a record may have", "file", "#".repeat((16 << 20) + 1), "more than the 16777216"],
+    ["a file past the 16 MB a record may have", "file", "#".repeat((16 << 20) + 1), "more than the 16777216 (16 MB)"],
   ];
   for (const [name, kind, content, message] of broken) {
     await step(`${name}: its message, no playback, the page still usable`, async () => {
