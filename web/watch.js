@@ -39,6 +39,7 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
   let shown = null;
   let snapshots = new Map();
   let indexer = 0;
+  let frame = 0;
   let indexed = 0; // every snapshot up to this tick is kept
 
   const period = () => core.tickInterval() / speed;
@@ -65,7 +66,20 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
     scrubber.max = String(length);
   }
 
+  // The frame and the counter: at once for a seek, else at the next frame
+  // of the display, where 8x runs two or three ticks a frame.
   function show(force) {
+    if (force) {
+      draw(true);
+    } else if (!frame) {
+      frame = requestAnimationFrame(() => draw(false));
+    }
+  }
+
+  function draw(force) {
+    cancelAnimationFrame(frame);
+    frame = 0;
+    if (!active) return;
     const now = { changes: core.changes(), repaints: core.repaints() };
     if (force || !shown || now.changes !== shown.changes || now.repaints !== shown.repaints) {
       shown = now;

@@ -4,7 +4,7 @@
 //   the first pass that keeps the snapshots, once the run is opened
 //   a scrubber move to any tick, to its frame on the canvas: median and worst
 //   the page's memory while watching
-//   playback at 8x on the real timer: ticks per second held, main-thread share
+//   playback at 8x (and 1x) on the real timer: ticks per second held, main-thread share
 "use strict";
 const { launchChromium, servePage } = require("./browser.js");
 
@@ -92,24 +92,28 @@ async function openRun(page, address, text) {
     "at most 64 MB", total <= 64);
 
   // 8x on the real timer, ticks counted over PLAY_SECONDS; the main thread's
-  // busy time from the browser's own task accounting.
+  // busy time from the browser's own task accounting. 1x beside it.
   const timed = await (await browser.newContext()).newPage();
   await openRun(timed, server.address, text);
   await timed.waitForFunction((n) => hekiraPage.watch.indexed >= n, RunTicks, { timeout: 60000 });
-  await timed.selectOption("#watch-speed", "8");
   const cdp = await timed.context().newCDPSession(timed);
   await cdp.send("Performance.enable");
   const busy = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
-  const before = { ...(await timed.evaluate(() => ({ tick: hekiraPage.watch.tick, at: performance.now() }))), busy: await busy() };
-  await timed.waitForTimeout(playSeconds * 1000);
-  const after = { ...(await timed.evaluate(() => ({ tick: hekiraPage.watch.tick, at: performance.now() }))), busy: await busy() };
-  const seconds = (after.at - before.at) / 1000;
-  const rate = (after.tick - before.tick) / seconds;
-  const share = (after.busy - before.busy) / seconds;
-  const wanted = (8 * 1000) / 60;
-  summary(`web watch: playback at 8x over ${playSeconds} s, ticks per second`,
-    `${rate.toFixed(1)} of ${wanted.toFixed(1)}`, "at least 99% of 8x", rate >= wanted * 0.99);
-  summary("web watch: playback at 8x, the page's main thread busy", `${(share * 100).toFixed(1)}%`, "-", null);
+  const reading = async () => ({ ...(await timed.evaluate(() => ({ tick: hekiraPage.watch.tick, at: performance.now() }))),
+    busy: await busy() });
+  for (const speed of [8, 1]) {
+    await timed.selectOption("#watch-speed", String(speed));
+    const before = await reading();
+    await timed.waitForTimeout(playSeconds * 1000);
+    const after = await reading();
+    const seconds = (after.at - before.at) / 1000;
+    const rate = (after.tick - before.tick) / seconds;
+    const share = (after.busy - before.busy) / seconds;
+    const wanted = (speed * 1000) / 60;
+    summary(`web watch: playback at ${speed}x over ${playSeconds} s, ticks per second`,
+      `${rate.toFixed(1)} of ${wanted.toFixed(1)}`, `at least 99% of ${speed}x`, rate >= wanted * 0.99);
+    summary(`web watch: playback at ${speed}x, the page's main thread busy`, `${(share * 100).toFixed(1)}%`, "-", null);
+  }
 
   await browser.close();
   server.stop();

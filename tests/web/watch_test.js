@@ -58,11 +58,15 @@ async function pressOverTick(key) {
   await page.keyboard.up(key);
 }
 
-const watchState = () => page.evaluate(() => ({
-  active: hekiraPage.watch.active, tick: hekiraPage.watch.tick, length: hekiraPage.watch.length,
-  playing: hekiraPage.watch.playing, counter: document.getElementById("watch-tick").textContent,
-  hash: hekiraPage.canvasHash(),
-}));
+// After the display's next frame, where the watch shows what it has played.
+const watchState = () => page.evaluate(async () => {
+  await new Promise(requestAnimationFrame);
+  return {
+    active: hekiraPage.watch.active, tick: hekiraPage.watch.tick, length: hekiraPage.watch.length,
+    playing: hekiraPage.watch.playing, counter: document.getElementById("watch-tick").textContent,
+    hash: hekiraPage.canvasHash(),
+  };
+});
 const elapse = (ms) => page.evaluate((n) => hekiraPage.elapse(n), ms);
 
 // The replay tool's trace of a record, one object a tick from tick 0.
