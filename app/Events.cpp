@@ -15,7 +15,7 @@ std::optional<FormKey> FormKeyOf(const SDL_Event& event) {
     return FormKey{event.type == SDL_KEYDOWN, code, KeyMap::ShiftState(key.mod)};
 }
 
-EventOutcome Deliver(const SDL_Event& event) {
+EventOutcome Deliver(const SDL_Event& event, bool toForm) {
     switch (event.type) {
         case SDL_QUIT:
             return EventOutcome::Closed;
@@ -28,7 +28,7 @@ EventOutcome Deliver(const SDL_Event& event) {
             }
             return EventOutcome::Handled;
         default:
-            if (const auto key = FormKeyOf(event)) {
+            if (const auto key = toForm ? FormKeyOf(event) : std::nullopt) {
                 if (key->Down) {
                     MainForm::KeyDown(key->Code, key->Shift);
                 } else {

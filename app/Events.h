@@ -26,4 +26,6 @@ std::optional<FormKey> FormKeyOf(const SDL_Event& event);
 // Hands keys to MainForm: auto-repeats as key-downs like first presses, and
 // the key-ups that SDL makes up when the window loses the focus (a key would
 // otherwise stay held while the player is in another window).
-EventOutcome Deliver(const SDL_Event& event);
+// With `toForm` false, only tells what the event is: a player watching a
+// record steers the playback, not the game.
+EventOutcome Deliver(const SDL_Event& event, bool toForm = true);

@@ -14,6 +14,7 @@
 #include "app/Signals.h"
 #include "app/Video.h"
 #include "host/KeyRecord.h"
+#include "host/Playback.h"
 #include "host/TickClock.h"
 #include "platform/paint.h"
 #include "platform/random.h"
@@ -33,6 +34,9 @@ int RunLoop(const LoopOptions& options) {
     Common::ResetRun();
     if (options.Record) {
         Random::FixSeed(options.Record->Seed());
+    }
+    if (options.Watch) {
+        Random::FixSeed(options.Watch->Seed());
     }
     // The load step builds the title screen before there is a window to show it.
     MainForm::Load();
@@ -80,10 +84,59 @@ int RunLoop(const LoopOptions& options) {
     }
     repaint();
 
+    using Clock = TickClock::Clock;
+    const auto period = [&] {
+        return options.Watch ? std::chrono::duration_cast<Clock::duration>(options.Watch->Period())
+                             : Clock::duration(std::chrono::milliseconds(MainForm::TickInterval));
+    };
+    TickClock clock(Clock::now(), period());
+
     // Ticks run so far: the events in between belong to the next one.
     int64_t ticks = 0;
+    // Watching: the keys steer the playback, and the game never sees them.
+    const auto watch = [&](const SDL_Event& event) {
+        if (window->Notice(event)) {
+            repaint();
+        }
+        if (Deliver(event, false) == EventOutcome::Closed) {
+            return false;
+        }
+        const auto key = FormKeyOf(event);
+        if (!key || !key->Down) {
+            return true;
+        }
+        switch (options.Watch->Press(key->Code)) {
+            case Playback::Control::Quit:
+                return false;
+            case Playback::Control::Speed:
+                clock = TickClock(Clock::now(), period());
+                break;
+            case Playback::Control::Stepped:
+                if (MainForm::Changes() != shown) {
+                    repaint();
+                }
+                break;
+            case Playback::Control::Paused:
+            case Playback::Control::None:
+                break;
+        }
+        return true;
+    };
+    // However the run ends from here on, its record ends with the ticks it ran.
+    struct EndOfRecord {
+        KeyRecord* Record;
+        const int64_t& Ticks;
+        ~EndOfRecord() {
+            if (Record) {
+                Record->End(Ticks);
+            }
+        }
+    } endOfRecord{options.Record, ticks};
     // False when the program ends with this event.
     const auto handle = [&](const SDL_Event& event) {
+        if (options.Watch) {
+            return watch(event);
+        }
         // An expose, a new size, a switch of full screen: shown again at once,
         // even at the idle title, where no tick would show it.
         if (window->Notice(event)) {
@@ -107,8 +160,6 @@ int RunLoop(const LoopOptions& options) {
         return !MainForm::Ended;
     };
 
-    using Clock = TickClock::Clock;
-    TickClock clock(Clock::now(), std::chrono::milliseconds(MainForm::TickInterval));
     SDL_Event event;
     for (;;) {
         // A signal is seen here at the latest when the wait below ends, by the next tick.
@@ -133,9 +184,14 @@ int RunLoop(const LoopOptions& options) {
             if (options.OnTick) {
                 options.OnTick();
             }
-            MainForm::Tick();
+            if (!options.Watch) {
+                MainForm::Tick();
+            } else if (options.Watch->Playing()) {
+                options.Watch->Next();
+            }
             ++ticks;
-            if (MainForm::Ended) {
+            // A record played out stays on its last frame until the viewer is done.
+            if (MainForm::Ended && !options.Watch) {
                 return 0;
             }
             // A tick that changed nothing shows nothing: the idle title costs

@@ -5,6 +5,7 @@
 #include <functional>
 
 class KeyRecord;
+class Playback;
 
 struct LoopOptions {
     std::function<void()> OnTick;  // called as each tick begins, before the form's tick
@@ -12,6 +13,7 @@ struct LoopOptions {
     KeyRecord* Record = nullptr;   // the run takes its seed and writes its keys; null: none
     std::function<void()> OnShow;  // called once the window is shown: the game has started
     int Scale = 1;                 // the window at this many times the client size
+    Playback* Watch = nullptr;     // plays this record back, the keys steering it; null: play
 };
 
 // Opens the display and the window, runs the game and returns the process

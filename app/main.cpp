@@ -1,11 +1,15 @@
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/Loop.h"
 #include "app/Signals.h"
 #include "host/CommandLine.h"
 #include "host/KeyRecord.h"
+#include "host/Playback.h"
+#include "host/RunLink.h"
+#include "host/Words.h"
 #include "platform/random.h"
 
 namespace {
@@ -48,6 +52,22 @@ int main(int argc, char** argv) {
 
     LoopOptions options;
     options.Scale = line.Scale;
+    // The record to watch is read before the window opens: what is wrong
+    // with it is told here, with its line.
+    std::optional<Playback> playback;
+    if (!line.WatchPath.empty()) {
+        KeyScript watched;
+        if (auto error = LoadRecord("--watch", line.WatchPath, watched)) {
+            Complain(*error);
+            return BadArguments;
+        }
+        if (!watched.Seed) {
+            Complain("--watch " + Printable(line.WatchPath) +
+                     ": the record names no seed (its first line '# replay: --seed N')");
+            return BadArguments;
+        }
+        options.Watch = &playback.emplace(std::move(watched));
+    }
     std::unique_ptr<KeyRecord> record;
     if (!line.RecordPath.empty()) {
         // The run's seed, chosen here so that the record can name it: the

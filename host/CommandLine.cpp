@@ -5,6 +5,12 @@ std::optional<std::string> ParseCommandLine(int argc, char** argv, CommandLine& 
     const ValueOption options[] = {
         {"--record", "FILE", ValueOption::Once, Store(line.RecordPath)},
         {"--scale", "N", ValueOption::Once, StoreNumber(line.Scale, 1, MaxScale)},
+        {"--watch", "FILE", ValueOption::Once, Store(line.WatchPath)},
     };
-    return ParseArguments(argc, argv, options, line.What);
+    auto problem = ParseArguments(argc, argv, options, line.What);
+    if (!problem && line.What == Request::Run && !line.WatchPath.empty() &&
+        !line.RecordPath.empty()) {
+        problem = "--watch plays a record back and makes none: --record does not go with it";
+    }
+    return problem;
 }

@@ -9,6 +9,7 @@
 struct CommandLine {
     Request What = Request::Run;
     std::string RecordPath;  // empty: no record; "-": standard output
+    std::string WatchPath;   // empty: play; else the record (or link) to watch
     int Scale = 1;           // the window at this many times 640 x 480
 };
 
@@ -16,6 +17,7 @@ inline constexpr int MaxScale = 16;
 
 inline constexpr const char* Help =
     "usage: hekiraplane [--record FILE|-] [--scale N]\n"
+    "       hekiraplane --watch FILE|-|LINK [--scale N]\n"
     "       hekiraplane -h | --help | --version\n"
     "\n"
     "Fly the paper plane through the cave. Up arrow: climb. Space: jump (and start\n"
@@ -25,13 +27,18 @@ inline constexpr const char* Help =
     "  --record FILE|-  also write this run's keys to FILE (or standard output), as a\n"
     "                   key script that hekiraplane-replay plays again (its first\n"
     "                   line holds the seed); FILE is replaced when the game ends\n"
+    "  --watch FILE|-|LINK  play back a record (any host's key script, or a run link\n"
+    "                   'http...#run=...', or a file holding one) in the window:\n"
+    "                   Space pause, Right one tick, + and - speed (1/4 to 8 times),\n"
+    "                   Esc or closing the window ends\n"
     "  --scale N        open the window at N times 640 x 480 (1 to 16; default 1)\n"
     "  -h, --help       show this help\n"
     "  --version        show the version\n"
     "\n"
     "An option's value may also follow an '=' (--record=run.keys).\n"
     "Exit status: 0 the game ended, 1 it could not start or the record could not be\n"
-    "written whole, 2 bad arguments or a record file that cannot be made, 128+N\n"
+    "written whole, 2 bad arguments, a record file that cannot be made or a record\n"
+    "to watch that cannot be read, 128+N\n"
     "ended by signal N (SIGINT, SIGTERM, SIGHUP; the record is kept).\n";
 
 // Reads the arguments; returns what is wrong with them, or nothing.

@@ -49,6 +49,10 @@ void KeyRecord::Interrupted(int64_t ticks, const char* signal) {
     Line(std::string("# interrupted by ") + signal + " after tick " + std::to_string(ticks));
 }
 
+void KeyRecord::End(int64_t ticks) {
+    Line(std::to_string(ticks) + " end");
+}
+
 // Each line goes out as it happens: one that cannot be written is told while
 // the player can still do something about it.
 void KeyRecord::Line(const std::string& line) {

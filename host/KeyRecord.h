@@ -1,7 +1,8 @@
 // A record of one run as a key script for hekiraplane-replay: the seed, then
 // every key event and the closing of the window, with the tick before which
-// each arrived. A file is written beside its place and moved there when the
-// game ends, so that a game that fails leaves the file as it was.
+// each arrived, and last "T end": the run played T ticks. A file is written beside
+// its place and moved there when the game ends, so that a game that fails leaves the file as it
+// was.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,10 @@ public:
     // that fails is told on stderr as it happens, once, and the game goes on.
     void Key(int64_t tick, bool down, int16_t code);
     void Close(int64_t tick);
-    // The last line of a game that a signal ("SIGTERM") ended after `ticks` ticks.
+    // A comment saying that a signal ("SIGTERM") ended the game after `ticks` ticks.
     void Interrupted(int64_t ticks, const char* signal);
+    // The last line, "T end", once the run is over after `ticks` ticks.
+    void End(int64_t ticks);
 
     // Puts the record in place; false, with the reason in `error`, when any
     // of it could not be written (the place is then left as it was).

@@ -71,6 +71,22 @@ std::optional<std::string> ParseReplayLine(std::string_view line, KeyScript& scr
     return std::nullopt;
 }
 
+// "T end": the run's ticks in all, from 0 (a run stopped before its first
+// tick). An event of tick T + 1 came after the last tick; a later one never
+// could.
+std::optional<std::string> ParseEnd(std::string_view word, int64_t lastTick, KeyScript& script) {
+    int64_t ticks = 0;
+    if (auto problem = ParseNumber<int64_t>(word, 0, INT64_MAX, ticks)) {
+        return "tick " + Quoted(word) + ": " + *problem;
+    }
+    if (ticks < lastTick - 1) {
+        return "the run ends after tick " + std::to_string(ticks) +
+               ", but the line above has an event of tick " + std::to_string(lastTick);
+    }
+    script.End = ticks;
+    return std::nullopt;
+}
+
 std::optional<std::string> ParseEvent(const std::vector<std::string_view>& w, int64_t lastTick,
                                       KeyEvent& event) {
     if (auto problem = ParseNumber<int64_t>(w[0], 1, INT64_MAX, event.Tick)) {
@@ -79,9 +95,6 @@ std::optional<std::string> ParseEvent(const std::vector<std::string_view>& w, in
     if (event.Tick < lastTick) {
         return "tick " + std::to_string(event.Tick) + " comes before the tick of the line above (" +
                std::to_string(lastTick) + ")";
-    }
-    if (w.size() == 2 && w[1] == "end") {
-        return std::nullopt;  // the caller keeps it as the script's end
     }
     if (w.size() == 2 && w[1] == "close") {
         event.What = KeyEvent::Close;
@@ -147,6 +160,7 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
         text.remove_prefix(ByteOrderMark.size());
     }
     int64_t lastTick = 1;
+    int64_t endLine = 0;  // of the "T end" line, once read
     int64_t number = 1;
     auto fail = [&](const std::string& why) {
         error = "line " + std::to_string(number) + ": " + why;
@@ -168,8 +182,16 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
         if (words.empty()) {
             continue;
         }
-        if (script.End) {
-            return fail("comes after the end line 'T end', which is the last");
+        if (endLine > 0) {
+            return fail("after the end of the record (line " + std::to_string(endLine) +
+                        "): only comments may follow it");
+        }
+        if (words.size() == 2 && words[1] == "end") {
+            if (auto problem = ParseEnd(words[0], script.Events.empty() ? 0 : lastTick, script)) {
+                return fail(*problem);
+            }
+            endLine = number;
+            continue;
         }
         KeyEvent event{};
         event.Line = number;
@@ -177,11 +199,7 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
             return fail(*problem);
         }
         lastTick = event.Tick;
-        if (words.size() == 2 && words[1] == "end") {
-            script.End = event.Tick;
-        } else {
-            script.Events.push_back(event);
-        }
+        script.Events.push_back(event);
     }
     return true;
 }

@@ -1,5 +1,5 @@
 // Key scripts for the headless host: "T down KEY", "T up KEY", "T close",
-// and a last line "T end".
+// and a record's last line "T end".
 #pragma once
 
 #include <cstddef>
@@ -21,7 +21,9 @@ struct KeyScript {
     std::vector<KeyEvent> Events;
     // The seed of a first line "# replay: --seed N ...", the game the script was written for.
     std::optional<uint32_t> Seed;
-    // The last line "T end": the run played T ticks in all.
+    // The ticks of a last line "T end": how many ticks the record's run
+    // played, what it replays when no tick count is given. Events come at
+    // most one tick later: those that came after its last tick (the close).
     std::optional<int64_t> End;
 };
 

@@ -118,8 +118,9 @@ Rhythm FindRhythm(const std::vector<KeyEvent>& events, size_t from) {
             const int64_t iq = static_cast<int64_t>(i * f.Step);
             const int64_t low = std::max<int64_t>(static_cast<int64_t>(f.Low),
                                                   d * static_cast<int64_t>(Fraction) - iq);
-            const int64_t high = std::min<int64_t>(
-                static_cast<int64_t>(f.High), d * static_cast<int64_t>(Fraction) + Fraction - 1 - iq);
+            const int64_t high =
+                std::min<int64_t>(static_cast<int64_t>(f.High),
+                                  d * static_cast<int64_t>(Fraction) + Fraction - 1 - iq);
             if (low <= high) {
                 kept.push_back({f.Step, static_cast<uint64_t>(low), static_cast<uint64_t>(high)});
             }
@@ -272,6 +273,11 @@ std::optional<std::string> ReadEvents(Reader& reader, KeyScript& script) {
                 return std::string("malformed: a run of key-downs cut short or out of bounds");
             }
             event.KeyCode = static_cast<int16_t>(code);
+            // Each down takes at least "1 down 0\n": a run past the cap is
+            // refused before it takes any memory.
+            if (count > (KeyScriptLimit - size) / 9) {
+                return tooLarge;
+            }
             for (uint64_t i = 0; i < count; ++i) {
                 event.Tick = tick + static_cast<int64_t>((phase + i * step) / Fraction);
                 if (event.Tick > LastTick) {
@@ -291,7 +297,8 @@ std::optional<std::string> ReadEvents(Reader& reader, KeyScript& script) {
         }
         last = tick;
     }
-    if (script.End && !script.Events.empty() && *script.End < script.Events.back().Tick) {
+    // As in a key script, only the close comes after the last tick.
+    if (script.End && !script.Events.empty() && *script.End < script.Events.back().Tick - 1) {
         return "malformed: its end, tick " + std::to_string(*script.End) +
                ", comes before its last event";
     }
@@ -383,9 +390,9 @@ std::string KeyScriptText(const KeyScript& script) {
     }
     for (const KeyEvent& e : script.Events) {
         text += std::to_string(e.Tick);
-        text += e.What == KeyEvent::Close ? " close"
-                                          : (e.What == KeyEvent::Down ? " down " : " up ") +
-                                                KeyName(e.KeyCode);
+        text += e.What == KeyEvent::Close
+                    ? " close"
+                    : (e.What == KeyEvent::Down ? " down " : " up ") + KeyName(e.KeyCode);
         text += "\n";
     }
     if (script.End) {
@@ -397,4 +404,24 @@ std::string KeyScriptText(const KeyScript& script) {
 bool ParseRecord(std::string_view text, KeyScript& script, std::string& error) {
     return HoldsLink(text) ? ParseRunLink(text, script, error)
                            : ParseKeyScript(text, script, error);
+}
+
+std::optional<std::string> LoadRecord(const std::string& option, const std::string& value,
+                                      KeyScript& script) {
+    std::string error;
+    if (LooksLikeLink(value)) {
+        if (!ParseRunLink(value, script, error)) {
+            return option + " " + Printable(value, 60) + ": " + error;
+        }
+        return std::nullopt;
+    }
+    const std::string name = option + " " + Printable(value);
+    std::string text;
+    if (!ReadKeyScript(value, text, error)) {
+        return name + ": " + error;
+    }
+    if (!ParseRecord(text, script, error)) {
+        return name + (HoldsLink(text) ? ": " : " ") + error;
+    }
+    return std::nullopt;
 }

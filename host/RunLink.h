@@ -51,3 +51,9 @@ std::string KeyScriptText(const KeyScript& script);
 
 // A record from either form: a link, or a key script's text.
 bool ParseRecord(std::string_view text, KeyScript& script, std::string& error);
+
+// The record that a command-line option names: a link given as the value
+// itself, or a file (standard input for "-") holding a key script or a
+// link. Returns what is wrong, naming the option and the line at fault.
+std::optional<std::string> LoadRecord(const std::string& option, const std::string& value,
+                                      KeyScript& script);

@@ -126,6 +126,41 @@ TEST_F(Replay, TheTraceStopsWhenTheProgramEnds) {
     EXPECT_NE(lines[2].find(R"("ended":false)"), std::string::npos);
 }
 
+// A record's last line "T end" is its length: without --ticks the whole run
+// plays, a --ticks wins, and the line may be followed by comments alone.
+TEST_F(Replay, ARecordsEndIsTheTickCountWithoutTicks) {
+    struct Case {
+        const char* script;
+        const char* args;
+        size_t lines;      // of the trace: the load step and each tick
+        const char* last;  // in the trace's last line
+    };
+    const Case cases[] = {
+        {"2 down space\n6 end\n# a comment\n\n", "", 7, R"("tick":6,)"},
+        {"2 down space\n6 end\n", "--ticks 3", 4, R"("tick":3,)"},
+        {"2 down space\n6 end\n", "--ticks 9", 10, R"("tick":9,)"},
+        {"0 end\n", "", 1, R"("tick":0,)"},
+        // a close, and keys let go, after the last tick: never reached by a tick
+        {"4 down space\n4 close\n3 end\n", "", 4, R"("tick":3,"scene":0,)"},
+        {"4 close\n3 end\n", "--ticks 4", 5, R"("tick":4,"scene":0,)"},
+        {"3 down esc\n3 end\n", "", 4, R"("ended":true)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " " + c.args);
+        auto keys = Write("k", std::string("# replay: --seed 9\n") + c.script);
+        ASSERT_EQ(Run("--keys " + keys + " " + c.args + " --trace " + Path("t")), 0) << stderr_;
+        EXPECT_EQ(stderr_, "");
+        const auto lines = Lines(Read(Path("t")));
+        ASSERT_EQ(lines.size(), c.lines);
+        EXPECT_NE(lines.back().find(c.last), std::string::npos) << lines.back();
+    }
+    // A shot after the end is refused as one after --ticks is, naming the end.
+    auto keys = Write("k", "6 end\n");
+    EXPECT_EQ(Run("--keys " + keys + " --shot 7:" + Path("p.png")), 2);
+    EXPECT_EQ(stderr_, "hekiraplane-replay: --shot 7:" + Path("p.png") +
+                           ": after the last tick ('6 end' of --keys " + keys + ")\n");
+}
+
 TEST_F(Replay, ShotsPaintTheClientImageAfterTheirTick) {
     auto keys = Write("k", "2 down space\n");
     ASSERT_EQ(Run("--seed 3 --keys " + keys + " --ticks 3 --shot 0:" + Path("title.png") +
@@ -183,6 +218,13 @@ TEST_F(Replay, MalformedScriptsAreRefusedByLine) {
         {"1 down space extra\n", "line 1"},
         {"-1 down space\n", "line 1"},
         {"1x down space\n", "line 1"},
+        // a record's end: a tick count, last, not before its events
+        {"4 down space\n2 end\n", "line 2"},
+        {"2 end\n2 down space\n", "line 2"},
+        {"2 end\n2 end\n", "line 2"},
+        {"-1 end\n", "line 1"},
+        {"end\n", "line 1"},
+        {"2 end now\n", "line 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

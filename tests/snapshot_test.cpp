@@ -109,7 +109,8 @@ Script RandomScript(uint32_t seed, int64_t ticks) {
         for (int k = 0; k < 2; ++k) {
             if (random() % 6 == 0) {
                 held[k] = !held[k];
-                script.Events.push_back({tick, held[k] ? KeyEvent::Down : KeyEvent::Up, codes[k], 0});
+                script.Events.push_back(
+                    {tick, held[k] ? KeyEvent::Down : KeyEvent::Up, codes[k], 0});
             } else if (held[k] && random() % 10 == 0) {  // an auto-repeat
                 script.Events.push_back({tick, KeyEvent::Down, codes[k], 0});
             }
@@ -142,7 +143,8 @@ TEST_F(Snapshots, RestoredAtManyTicksTheRunGoesOnUnchanged) {
             HekiraStart(script.Seed + 1);
             HekiraKeyDown(32, 0);
             HekiraTick();
-            ASSERT_TRUE(HekiraRestoreState(after[t].data(), static_cast<uint32_t>(after[t].size())));
+            ASSERT_TRUE(
+                HekiraRestoreState(after[t].data(), static_cast<uint32_t>(after[t].size())));
             ASSERT_EQ(Save(), after[t]) << "the snapshot of tick " << t << " saved again";
             const std::vector<std::string> lines = run.From(t);
             ASSERT_EQ(lines.size(), straight.size() - t) << "restored at tick " << t;

@@ -17,9 +17,10 @@ const char* const Usage =
     "  --seed N           seed of the course, 0 to 4294967295; without it the seed of the\n"
     "                     script's first line '# replay: --seed N', else a new one, told on "
     "stderr\n"
-    "  --keys FILE|-|LINK key script: lines 'T down KEY', 'T up KEY', 'T close',\n"
-    "                     'T end'; or a run link 'http...#run=...', or a file holding one\n"
-    "  --ticks N          ticks to run after the load step (default 0)\n"
+    "  --keys FILE|-|LINK key script: lines 'T down KEY', 'T up KEY', 'T close', 'T end';\n"
+    "                     or a run link 'http...#run=...', or a file holding one\n"
+    "  --ticks N          ticks to run after the load step (default: the script's last\n"
+    "                     line 'T end', which a record has, else 0)\n"
     "  --trace FILE|-     one JSON line of game state for the load step and each tick\n"
     "  --course FILE|-    the course after the load step, as JSON\n"
     "  --shot T:FILE.png  the client image after tick T (repeatable)\n"
@@ -94,10 +95,16 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
     const auto shot = [&](const std::string& value) {
         return ParseShot(value, options.Shots.emplace_back());
     };
+    const auto ticks = [&](const std::string& value) {
+        int64_t ticks = 0;
+        auto problem = ParseNumber<int64_t>(value, 0, INT64_MAX, ticks);
+        options.Ticks = ticks;
+        return problem;
+    };
     const ValueOption table[] = {
         {"--seed", "N", ValueOption::Once, seed},
         {"--keys", "FILE", ValueOption::Once, Store(options.KeysPath)},
-        {"--ticks", "N", ValueOption::Once, StoreNumber<int64_t>(options.Ticks, 0, INT64_MAX)},
+        {"--ticks", "N", ValueOption::Once, ticks},
         {"--trace", "FILE", ValueOption::Once, Store(options.TracePath)},
         {"--course", "FILE", ValueOption::Once, Store(options.CoursePath)},
         {"--shot", "T:FILE.png", ValueOption::Repeatable, shot},
@@ -109,18 +116,32 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
         return problem;
     }
     if (!options.LinkPath.empty() &&
-        (!options.KeysPath.empty() || options.Ticks != 0 || !options.TracePath.empty() ||
+        (!options.KeysPath.empty() || options.Ticks || !options.TracePath.empty() ||
          !options.CoursePath.empty() || !options.Shots.empty())) {
-        return std::string("--link prints a link and runs nothing: --keys, --ticks, --trace, "
-                           "--course and --shot do not go with it");
+        return std::string(
+            "--link prints a link and runs nothing: --keys, --ticks, --trace, "
+            "--course and --shot do not go with it");
     }
     if (!options.Site.empty() && options.LinkPath.empty()) {
         return std::string("--site goes with --link");
     }
+    return std::nullopt;
+}
+
+TickCount TicksToRun(const Options& options, const std::optional<int64_t>& end) {
+    if (!options.Ticks && end) {
+        return {*end, "'" + std::to_string(*end) + " end' of --keys " + Printable(options.KeysPath),
+                true};
+    }
+    const int64_t ticks = options.Ticks.value_or(0);
+    return {ticks, "--ticks " + std::to_string(ticks), false};
+}
+
+std::optional<std::string> CheckShots(const Options& options, const TickCount& count) {
     for (const Shot& shot : options.Shots) {
-        if (shot.Tick > options.Ticks) {
+        if (shot.Tick > count.Ticks) {
             return "--shot " + std::to_string(shot.Tick) + ":" + Printable(shot.Path) +
-                   ": after the last tick (--ticks " + std::to_string(options.Ticks) + ")";
+                   ": after the last tick (" + count.From + ")";
         }
     }
     return std::nullopt;

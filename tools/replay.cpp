@@ -71,8 +71,9 @@ std::optional<std::string> Open(const Options& options, Outputs& outputs) {
 
 class Replay {
 public:
-    Replay(const Options& options, Outputs& outputs, std::unique_ptr<Painter> painter)
-        : options_(options), outputs_(outputs), painter_(std::move(painter)) {}
+    Replay(const Options& options, int64_t ticks, Outputs& outputs,
+           std::unique_ptr<Painter> painter)
+        : options_(options), ticks_(ticks), outputs_(outputs), painter_(std::move(painter)) {}
 
     // Returns the exit status. An output that fails ends the run.
     int Run(const std::vector<KeyEvent>& events) {
@@ -90,7 +91,7 @@ public:
         }
 
         size_t next = 0;
-        for (int64_t tick = 1; tick <= options_.Ticks && !MainForm::Ended; ++tick) {
+        for (int64_t tick = 1; tick <= ticks_ && !MainForm::Ended; ++tick) {
             bool closed = false;
             for (; next < events.size() && events[next].Tick == tick && !closed; ++next) {
                 closed = Deliver(events[next]);
@@ -188,6 +189,7 @@ private:
     }
 
     const Options& options_;
+    const int64_t ticks_;
     Outputs& outputs_;
     std::unique_ptr<Painter> painter_;
     int repaints_ = 0;
@@ -195,16 +197,22 @@ private:
     bool outputFailed_ = false;
 };
 
-// Events the run never reaches are worth a word: the script meant them.
-void WarnOfLateEvents(const Options& options, const std::vector<KeyEvent>& events) {
+// Events the run never reaches are worth a word: the script meant them. A
+// record's own end needs none: what came after its last tick (the close)
+// never reached a tick of the game either.
+void WarnOfLateEvents(const Options& options, const TickCount& count,
+                      const std::vector<KeyEvent>& events) {
+    if (count.FromEnd) {
+        return;
+    }
     size_t late = 0;
-    while (late < events.size() && events[events.size() - 1 - late].Tick > options.Ticks) {
+    while (late < events.size() && events[events.size() - 1 - late].Tick > count.Ticks) {
         ++late;
     }
     if (late > 0) {
         const KeyEvent& first = events[events.size() - late];
         const std::string from = " line " + std::to_string(first.Line);
-        const std::string last = " the last tick (--ticks " + std::to_string(options.Ticks) + ")";
+        const std::string last = " the last tick (" + count.From + ")";
         Say("warning: --keys " + Printable(options.KeysPath) + ": " +
             (late == 1 ? "the event of" + from + " comes after" + last + " and is not replayed"
                        : "the " + std::to_string(late) + " events from" + from + " on come after" +
@@ -253,31 +261,10 @@ void CatchSignals() {
 #endif
 }
 
-// A record from a file, standard input or a link given as the value itself.
-std::optional<std::string> ReadRecord(const std::string& option, const std::string& value,
-                                      KeyScript& script) {
-    std::string error;
-    if (LooksLikeLink(value)) {
-        if (!ParseRunLink(value, script, error)) {
-            return option + " " + Printable(value, 60) + ": " + error;
-        }
-        return std::nullopt;
-    }
-    const std::string name = option + " " + Printable(value);
-    std::string text;
-    if (!ReadKeyScript(value, text, error)) {
-        return name + ": " + error;
-    }
-    if (!ParseRecord(text, script, error)) {
-        return name + (HoldsLink(text) ? ": " : " ") + error;
-    }
-    return std::nullopt;
-}
-
 // --link: the record's link on standard output.
 int PrintLink(const Options& options) {
     KeyScript script;
-    if (auto error = ReadRecord("--link", options.LinkPath, script)) {
+    if (auto error = LoadRecord("--link", options.LinkPath, script)) {
         return Fail(*error);
     }
     if (options.Seed) {
@@ -326,9 +313,14 @@ int main(int argc, char** argv) {
 
     KeyScript script;
     if (!options.KeysPath.empty()) {
-        if (auto error = ReadRecord("--keys", options.KeysPath, script)) {
+        if (auto error = LoadRecord("--keys", options.KeysPath, script)) {
             return Fail(*error);
         }
+    }
+
+    const TickCount count = TicksToRun(options, script.End);
+    if (auto error = CheckShots(options, count)) {
+        return Fail(*error);
     }
 
     std::unique_ptr<Painter> painter;
@@ -350,11 +342,11 @@ int main(int argc, char** argv) {
     // The command line wins over the script's own seed.
     const std::optional<uint32_t> given = options.Seed ? options.Seed : script.Seed;
     const uint32_t seed = given ? *given : Random::SeedOf(Random::SecondsSinceMidnight());
-    WarnOfLateEvents(options, script.Events);
+    WarnOfLateEvents(options, count, script.Events);
 
     Common::ResetRun();
     Random::FixSeed(seed);
-    Replay replay(options, outputs, std::move(painter));
+    Replay replay(options, count.Ticks, outputs, std::move(painter));
     const int status = replay.Run(script.Events);
     if (!given && !replay.OutputFailed()) {
         // Told once the run has been kept, so that it can be replayed.

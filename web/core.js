@@ -7,17 +7,6 @@ const CanvasHeight = 480;
 
 function wrapCore(m) {
   const label = m._malloc(48); // one HekiraLabel: twelve 32-bit fields
-  // `bytes` copied into the module's memory, for the length of `use(at)`.
-  const withBytes = (bytes, use) => {
-    const at = m._malloc(Math.max(1, bytes.length));
-    if (!at) throw new Error(`the page has not the memory for ${bytes.length} bytes`);
-    try {
-      m.HEAPU8.set(bytes, at);
-      return use(at);
-    } finally {
-      m._free(at);
-    }
-  };
   const core = {
     start: (seed) => m._HekiraStart(seed >>> 0),
     keyDown: (code, shift) => m._HekiraKeyDown(code, shift),
@@ -36,36 +25,6 @@ function wrapCore(m) {
     // The module's own memory, which the browser's measure of a page's
     // memory leaves out.
     memoryBytes: () => m.HEAPU8.length,
-    // A snapshot of the whole game, as bytes of its own that stay valid.
-    save() {
-      return withBytes(new Uint8Array(m._HekiraStateSize()), (at) => {
-        m._HekiraSaveState(at);
-        return m.HEAPU8.slice(at, at + m._HekiraStateSize());
-      });
-    },
-    restore(bytes) {
-      if (!withBytes(bytes, (at) => m._HekiraRestoreState(at, bytes.length))) {
-        throw new Error("not a snapshot of this game");
-      }
-    },
-    // Reads a record (a key script or a run link, as text or as a file's
-    // bytes) with the module's reader, the replay tool's, and holds it for
-    // feed() and recordLink(). Throws the reader's reason, keeping the record
-    // it had, when it cannot.
-    readRecord(record) {
-      const bytes = typeof record === "string" ? new TextEncoder().encode(record) : record;
-      if (!withBytes(bytes, (at) => m._HekiraRecordRead(at, bytes.length))) throw new Error(m.UTF8ToString(m._HekiraRecordError()));
-      return { seed: m._HekiraRecordHasSeed() ? m._HekiraRecordSeed() >>> 0 : null, end: m._HekiraRecordEnd() };
-    },
-    // Hands the game the held record's events of `tick`; true when one of
-    // them closes the window, before that tick runs.
-    feed: (tick) => m._HekiraRecordFeed(tick) !== 0,
-    // The held record as a link to the page at `site`.
-    recordLink(site) {
-      const link = withBytes(new TextEncoder().encode(site + "\0"), (at) => m._HekiraRecordLink(at));
-      if (!link) throw new Error(m.UTF8ToString(m._HekiraRecordError()));
-      return m.UTF8ToString(link);
-    },
     labels() {
       const out = [];
       for (let i = 0; m._HekiraGetLabel(i, label); ++i) {
@@ -80,6 +39,72 @@ function wrapCore(m) {
       }
       return out;
     },
+
+    // Snapshots of the whole game, as bytes kept on the JavaScript side.
+    saveState() {
+      const size = m._HekiraStateSize();
+      const at = m._malloc(size);
+      m._HekiraSaveState(at);
+      const bytes = m.HEAPU8.slice(at, at + size);
+      m._free(at);
+      return bytes;
+    },
+    // False, the game unchanged, for bytes that are not a snapshot of this build.
+    restoreState(bytes) {
+      const at = m._malloc(bytes.length);
+      m.HEAPU8.set(bytes, at);
+      const restored = m._HekiraRestoreState(at, bytes.length) !== 0;
+      m._free(at);
+      return restored;
+    },
+
+    // The record to watch, read by the replay tool's own reader: a record
+    // file's bytes (a Uint8Array) or a link (a string). { ok: true }, or
+    // { ok: false, error, line } with line 0 where no line is at fault.
+    readRecord(input) {
+      const bytes = typeof input === "string" ? new TextEncoder().encode(input) : input;
+      const at = m._malloc(bytes.length);
+      m.HEAPU8.set(bytes, at);
+      const ok = m._HekiraRecordRead(at, bytes.length) !== 0;
+      m._free(at);
+      if (ok) return { ok };
+      return { ok, error: m.UTF8ToString(m._HekiraRecordError()), line: m._HekiraRecordErrorLine() };
+    },
+    // The record read: its seed (null when it names none), the ticks it
+    // played, whether it has an end line, and its events.
+    record() {
+      const kinds = ["down", "up", "close"];
+      const events = [];
+      for (let i = 0, n = m._HekiraRecordEventCount(); i < n; ++i) {
+        events.push({
+          tick: m._HekiraRecordEventTick(i),
+          kind: kinds[m._HekiraRecordEventKind(i)],
+          key: m._HekiraRecordEventKey(i),
+        });
+      }
+      return {
+        seed: m._HekiraRecordHasSeed() ? m._HekiraRecordSeed() >>> 0 : null,
+        end: m._HekiraRecordEnd(),
+        hasEnd: m._HekiraRecordHasEnd() !== 0,
+        events,
+      };
+    },
+    // Hands the game the record's events of `tick` (call it before that
+    // tick); true when one of them closes the window: that tick never runs.
+    feed: (tick) => m._HekiraRecordFeed(tick) !== 0,
+    // The record's link on `site` (default http://127.0.0.1:8080/); throws
+    // an Error saying why it cannot be made.
+    recordLink(site = "") {
+      const size = m.lengthBytesUTF8(site) + 1;
+      const at = m._malloc(size);
+      m.stringToUTF8(site, at, size);
+      const link = m._HekiraRecordLink(at);
+      m._free(at);
+      if (!link) throw new Error(m.UTF8ToString(m._HekiraRecordError()));
+      return m.UTF8ToString(link);
+    },
+    // The record as a key script's text, as the desktop game writes one.
+    recordText: () => m.UTF8ToString(m._HekiraRecordText()),
   };
   return core;
 }

@@ -165,6 +165,9 @@
     record.push(`${ticks + 1} ${down ? "down" : "up"} ${scriptKeyName(code)}`);
   }
 
+  // The record as the desktop's --record writes it, its last line the ticks so far.
+  const recordText = () => [...record, `${ticks} end`].join("\n") + "\n";
+
   function release(code, shift) {
     held.delete(code);
     recordKey(false, code);
@@ -226,7 +229,7 @@
       return;
     }
     if (recordUrl) URL.revokeObjectURL(recordUrl);
-    recordUrl = URL.createObjectURL(new Blob([record.join("\n") + "\n"], { type: "text/plain" }));
+    recordUrl = URL.createObjectURL(new Blob([recordText()], { type: "text/plain" }));
     download.href = recordUrl;
     download.download = `hekiraplane-${seed}.keys`;
     setTimeout(() => canvas.focus(), 0);
@@ -239,7 +242,7 @@
     get ended() { return ended; },
     get presents() { return stats.presents; },
     get tickTimes() { return stats.tickTimes.slice(); },
-    get record() { return record.join("\n") + "\n"; },
+    get record() { return recordText(); },
     scene: () => core.scene(),
     canvasHash: () => core.canvasHash(),
     labels: () => core.labels(),
@@ -288,7 +291,9 @@
         core,
         // The run so far, to the tick it has reached; a watched run as it is.
         hold() {
-          if (!watch.active) core.readRecord(`${record.join("\n")}\n${ticks ? `${ticks} end\n` : ""}`);
+          if (watch.active) return;
+          const read = core.readRecord(recordText());
+          if (!read.ok) throw new Error(read.error);
         },
         done: () => canvas.focus(),
       });

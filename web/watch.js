@@ -44,8 +44,12 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
 
   const period = () => core.tickInterval() / speed;
 
+  function restore(state) {
+    if (!core.restoreState(state)) throw new Error("a snapshot of this run does not restore");
+  }
+
   function keep() {
-    if (!snapshots.has(tick)) snapshots.set(tick, core.save());
+    if (!snapshots.has(tick)) snapshots.set(tick, core.saveState());
   }
 
   // Runs tick `tick` + 1 with the events that came before it. The run ends
@@ -104,7 +108,7 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
     let from = target - (target % WatchSnapshotEvery);
     while (!snapshots.has(from)) from -= WatchSnapshotEvery;
     if (target < tick || from > tick) {
-      core.restore(snapshots.get(from));
+      restore(snapshots.get(from));
       tick = from;
     }
     while (tick < Math.min(target, run.length)) forward();
@@ -116,8 +120,8 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
   function indexSlice() {
     indexer = 0;
     if (!active || indexed >= run.length) return;
-    const here = { tick, state: core.save() };
-    core.restore(snapshots.get(indexed));
+    const here = { tick, state: core.saveState() };
+    restore(snapshots.get(indexed));
     tick = indexed;
     const stop = performance.now() + 8;
     while (tick < run.length && performance.now() < stop) {
@@ -125,7 +129,7 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
       if (tick % WatchSnapshotEvery === 0 || tick >= run.length) indexed = tick;
     }
     if (tick >= run.length) indexed = run.length;
-    core.restore(here.state);
+    restore(here.state);
     tick = Math.min(here.tick, run.length);
     if (indexed < run.length) indexer = setTimeout(indexSlice, 0);
   }
@@ -188,13 +192,11 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
   // with the reason on the page, when it cannot be watched; what was shown
   // before stays as it was.
   function open(record, source) {
-    let read;
-    try {
-      read = core.readRecord(record);
-      if (read.seed === null) throw new Error("it names no seed (a first line \"# replay: --seed N\")");
-    } catch (error) {
-      refuse(`${source} cannot be watched: ${error.message}`);
-      if (active) core.readRecord(run.record); // the watched run's events again
+    const reading = core.readRecord(record);
+    const read = reading.ok ? core.record() : null;
+    if (!read || read.seed === null) {
+      refuse(`${source} cannot be watched: ${read ? "it names no seed (a first line \"# replay: --seed N\")" : reading.error}`);
+      if (read && active) core.readRecord(run.record); // the watched run's events again
       return false;
     }
     leave(false);

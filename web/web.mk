@@ -11,6 +11,8 @@ EMXX := NODE_PATH=/usr/share/nodejs em++
 # The core: the very sources the desktop game is built from.
 WEB_CORE := $(wildcard platform/canvas*.cpp) platform/random.cpp \
   $(wildcard course/*.cpp shell/*.cpp scenes/*.cpp render/*.cpp) assets/Pictures.cpp
+# The one reader of records, the replay tool's, for watching runs.
+WEB_RECORDS := host/KeyScript.cpp host/RunLink.cpp
 WEB_PICTURES := $(wildcard assets/*.bmp)
 # The name and version as the desktop build has them, from CMakeLists.txt.
 WEB_VERSION := $(shell sed -n 's/^project.HekiraPlane VERSION \([0-9]*\)\.\([0-9]*\).*/\1 \2/p' CMakeLists.txt)
@@ -18,7 +20,9 @@ web_comma := ,
 web_space := $(subst ,, )
 WEB_EXPORTS := $(subst $(web_space),$(web_comma),$(addprefix _Hekira,Start KeyDown KeyUp Tick \
   TickInterval Canvas Changes Repaints LabelCount GetLabel Caption Ended Scene CanvasHash \
-  CanvasRgba StateSize SaveState RestoreState) _malloc _free)
+  CanvasRgba StateSize SaveState RestoreState RecordRead RecordError RecordErrorLine \
+  RecordHasSeed RecordSeed RecordHasEnd RecordEnd RecordEventCount RecordEventTick \
+  RecordEventKind RecordEventKey RecordFeed RecordLink RecordText) _malloc _free)
 WEB_PAGE := index.html host.js core.js clock.js keys.js watch.js share.js
 WEB_FONT := hekira-label-gothic.woff2
 
@@ -41,7 +45,8 @@ $(WEB_DIR)/include/xxhash.h $(WEB_DIR)/include/stb_image.h:
 
 # One object per source, each with the headers it includes as its
 # dependencies. -msimd128 -msse2: the canvas's SSE2 loops as WebAssembly SIMD.
-WEB_SOURCES := $(WEB_CORE) web/WebEntry.cpp $(WEB_DIR)/EmbeddedPictures.cpp
+WEB_SOURCES := $(WEB_CORE) $(WEB_RECORDS) web/WebEntry.cpp web/RecordEntry.cpp \
+  $(WEB_DIR)/EmbeddedPictures.cpp
 WEB_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/obj/%.o,$(patsubst $(WEB_DIR)/%,%,$(WEB_SOURCES)))
 WEB_CXXFLAGS := -std=c++20 -O3 -Wall -Wextra -Werror -msimd128 -msse2 -I. -I$(WEB_DIR)/include \
   -DHEKIRA_PRODUCT_NAME='"HekiraPlane"' -DHEKIRA_VERSION_MAJOR=$(word 1,$(WEB_VERSION)) \
@@ -65,7 +70,7 @@ $(WEB_SITE)/hekiraplane.wasm: $(WEB_OBJECTS)
 	@$(EMXX) -O3 -msimd128 $(WEB_OBJECTS) -o $(WEB_SITE)/hekiraplane.js \
 	  -sMODULARIZE=1 -sEXPORT_NAME=HekiraModule -sENVIRONMENT=web,node -sFILESYSTEM=0 \
 	  -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0 -sALLOW_MEMORY_GROWTH=1 \
-	  -sEXPORTED_FUNCTIONS=$(WEB_EXPORTS) -sEXPORTED_RUNTIME_METHODS=UTF8ToString
+	  -sEXPORTED_FUNCTIONS=$(WEB_EXPORTS) -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
 
 $(WEB_SITE)/%: web/%
 	@mkdir -p $(WEB_SITE)

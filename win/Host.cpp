@@ -78,7 +78,11 @@ public:
             TickClock(TickClock::Clock::now(), std::chrono::milliseconds(HekiraTickInterval()));
         ShowWindow(window_, SW_SHOW);
         Present();
-        return Loop();
+        const int status = Loop();
+        if (options_.Record) {
+            options_.Record->End(ticks_);
+        }
+        return status;
     }
 
 private:

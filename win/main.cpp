@@ -102,6 +102,12 @@ int main() {
         Complain("hekiraplane", "--scale: the Windows program opens at 640 x 480 only");
         return BadArguments;
     }
+    if (!line.WatchPath.empty()) {
+        // The Linux game's playback; this window plays games only, for now.
+        Complain("hekiraplane", "--watch: the Windows program does not play records back; "
+                                "watch it with the Linux game or the page");
+        return BadArguments;
+    }
 
     HostOptions options;
     options.Seed = HekiraTimeSeed();

@@ -109,6 +109,59 @@ function randomScript(seed, ticks) {
   return lines.join("\n") + "\n";
 }
 
+// The record read by the module's own reader, watched with its feed, with a
+// snapshot every 97 ticks; then each snapshot restored (in reverse, from the
+// end of the run) and played on for 50 ticks. Every line must be the replay
+// tool's.
+async function watchTrace(file, ticks, expected) {
+  const core = wrapCore(await HekiraModule({ wasmBinary }));
+  const read = core.readRecord(new Uint8Array(fs.readFileSync(file)));
+  if (!read.ok) throw new Error(`${file}: ${read.error}`);
+  const record = core.record();
+  core.start(record.seed);
+  let repaints = core.repaints();
+  const line = (tick, closed = false) => {
+    const labels = core.labels();
+    const caption = (name) => labels.find((l) => l.name === name).caption;
+    const total = core.repaints();
+    const out = {
+      tick, scene: core.scene(), score: caption("lblScore"), position: caption("lblPosition"),
+      shown: labels.filter((l) => l.visible).map((l) => l.name).join(","),
+      repaints: closed ? 0 : total - repaints, ended: closed || core.ended(), canvas: core.canvasHash(),
+    };
+    repaints = total;
+    return out;
+  };
+  const play = (from, to, lines) => {
+    for (let tick = from + 1; tick <= to && !core.ended(); ++tick) {
+      if (core.feed(tick)) {
+        lines.push(line(tick, true));
+        return;
+      }
+      core.tick();
+      lines.push(line(tick));
+    }
+  };
+  const lines = [line(0)];
+  const snapshots = [];
+  for (let from = 0; from < ticks && !core.ended() && lines[lines.length - 1].ended !== true; from += 97) {
+    snapshots.push([from, core.saveState()]);
+    play(from, Math.min(from + 97, ticks), lines);
+  }
+  for (const [from, state] of snapshots.reverse()) {
+    if (!core.restoreState(state)) throw new Error(`${file}: the snapshot of tick ${from} was refused`);
+    repaints = core.repaints();
+    const after = [];
+    play(from, Math.min(from + 50, ticks), after);
+    for (const l of after) {
+      if (JSON.stringify(l) !== JSON.stringify(expected[l.tick])) {
+        return [`restored at tick ${from}, tick ${l.tick}`, expected[l.tick], l];
+      }
+    }
+  }
+  return compare(`${path.basename(file)} watched`, expected, lines) ? null : ["straight", null, null];
+}
+
 function compare(name, expected, actual) {
   const count = Math.max(expected.length, actual.length);
   for (let i = 0; i < count; ++i) {
@@ -126,6 +179,55 @@ function compare(name, expected, actual) {
   return true;
 }
 
+// The module's link of a record is the replay tool's, and reads back as
+// the same events, seed and end.
+async function sameLink(file) {
+  const core = wrapCore(await HekiraModule({ wasmBinary }));
+  const native = execFileSync(replay, ["--link", file], { encoding: "utf8" }).trim();
+  core.readRecord(new Uint8Array(fs.readFileSync(file)));
+  const before = JSON.stringify(core.record());
+  const link = core.recordLink();
+  const read = core.readRecord(link);
+  const after = JSON.stringify(core.record());
+  if (link !== native || !read.ok || before !== after) {
+    console.log(`FAIL ${path.basename(file)}: the link round trip`);
+    console.log(`  replay tool --link: ${native}\n  module:             ${link}`);
+    console.log(`  record before: ${before.slice(0, 300)}\n  after:         ${after.slice(0, 300)}`);
+    return false;
+  }
+  console.log(`ok ${path.basename(file)}: its link (${link.length} characters) reads back the same`);
+  return true;
+}
+
+// Broken records and links, each with its message (and its line for a file).
+async function brokenRecords() {
+  const core = wrapCore(await HekiraModule({ wasmBinary }));
+  const cases = [
+    ["# replay: --seed 3\n1 down up\n2 jump space\n", "line 3: expected", 3],
+    ["1 down up\n0 up up\n", "line 2: tick '0'", 2],
+    ["# replay: --seed 4294967296\n", "line 1: --seed '4294967296': too large", 1],
+    ["1 down up\u0000\n", "line 1: a NUL byte", 1],
+    ["http://127.0.0.1:8080/#run=A*", "the run link: malformed: '*' at character 2", 0],
+    ["http://127.0.0.1:8080/#run=Ag", "the run link: of version 2", 0],
+    ["http://127.0.0.1:8080/#run=AYCAgIAQAA", "the run link: its seed 4294967296 is out of range", 0],
+    ["http://127.0.0.1:8080/#run=AQcAGSaAgICAgAEAAA", "the run link: it holds more events than the 16 MB", 0],
+    ["http://127.0.0.1:8080/#run=AQcAGg", "the run link: malformed: an event of unknown kind 10", 0],
+    ["http://127.0.0.1:8080/#run=AQcAkQ", "the run link: malformed: it ends in the middle", 0],
+    ["http://127.0.0.1:8080/#rum=AQcA", "line 1: tick 'http://127.0.0.1:8080/'", 1],
+  ];
+  let ok = true;
+  for (const [input, message, line] of cases) {
+    const read = core.readRecord(input);
+    if (read.ok || !read.error.includes(message) || read.line !== line) {
+      console.log(`FAIL broken record ${JSON.stringify(input)}: wanted "${message}" on line ${line}, got ` +
+        JSON.stringify(read));
+      ok = false;
+    }
+  }
+  if (ok) console.log(`ok broken records: ${cases.length} messages`);
+  return ok;
+}
+
 (async () => {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), "hekira-web-core-"));
   const scripts = fs.readdirSync(scenarios).filter((f) => f.endsWith(".keys")).sort()
@@ -138,8 +240,18 @@ function compare(name, expected, actual) {
   let ok = true;
   for (const file of scripts) {
     const script = parseScript(fs.readFileSync(file, "utf8"));
-    ok = compare(path.basename(file), nativeTrace(file), await webTrace(script)) && ok;
+    const expected = nativeTrace(file);
+    ok = compare(path.basename(file), expected, await webTrace(script)) && ok;
+    const fault = await watchTrace(file, script.ticks, expected);
+    if (fault && fault[1]) {
+      console.log(`FAIL ${path.basename(file)}: watched through snapshots, ${fault[0]} differs`);
+      console.log(`  replay tool: ${JSON.stringify(fault[1])}`);
+      console.log(`  WebAssembly: ${JSON.stringify(fault[2])}`);
+    }
+    ok = !fault && ok;
+    ok = (await sameLink(file)) && ok;
   }
+  ok = (await brokenRecords()) && ok;
   fs.rmSync(work, { recursive: true, force: true });
   process.exit(ok ? 0 : 1);
 })().catch((error) => {

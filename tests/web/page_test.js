@@ -111,6 +111,8 @@ function sameOutsideLabels(what, shown, reference, boxes) {
 // The page against its core at this tick; kept, to be checked against the
 // replay tool's picture of the same tick once the record is downloaded.
 const checkpoints = [];
+// The ticks run before the Esc that left the goal was pressed.
+let escAfter = 0;
 async function canvasMatchesCore() {
   const shot = await readBack();
   sameOutsideLabels(`the core's canvas at tick ${shot.tick}`, shot.page, shot.core, shot.boxes);
@@ -186,6 +188,7 @@ async function canvasMatchesCore() {
     await stepTicks(3);
     await canvasMatchesCore();
     expect("the goal's labels", (await state()).shown, ["lblScore", "lblPosition", "lblHekira"]);
+    escAfter = (await state()).ticks;
     await pressOverTick("Escape");
     expect("scene", (await state()).scene, 0);
     await canvasMatchesCore();
@@ -196,15 +199,22 @@ async function canvasMatchesCore() {
     const file = path.join(work, download.suggestedFilename());
     await download.saveAs(file);
     const text = fs.readFileSync(file, "utf8");
-    expect("its first line", text.split("\n")[0], "# replay: --seed 2");
+    const lines = text.trimEnd().split("\n");
+    expect("its first line", lines[0], "# replay: --seed 2");
     const s = await page.evaluate(() => ({ ticks: hekiraPage.ticks, hash: hekiraPage.canvasHash(), scene: hekiraPage.scene() }));
-    const trace = execFileSync(replay, ["--keys", file, "--ticks", String(s.ticks), "--trace", "-"],
+    expect("its last line, the ticks run", lines[lines.length - 1], `${s.ticks} end`);
+    // A key pressed after N ticks comes before tick N + 1, as the replay tool reads it.
+    if (!lines.includes(`${escAfter + 1} down esc`)) {
+      throw new Error(`the Esc pressed after tick ${escAfter} is not written '${escAfter + 1} down esc': ${lines.filter((l) => l.endsWith("esc"))}`);
+    }
+    // No --ticks: the record's end line gives them.
+    const trace = execFileSync(replay, ["--keys", file, "--trace", "-"],
       { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] })
       .trim().split("\n").map((l) => JSON.parse(l));
     const last = trace[trace.length - 1];
     // Every picture the page showed, against the replay tool's of that tick.
     const shots = checkpoints.map((c) => path.join(work, `tick-${c.tick}.png`));
-    execFileSync(replay, ["--keys", file, "--ticks", String(s.ticks),
+    execFileSync(replay, ["--keys", file,
       ...checkpoints.flatMap((c, i) => ["--shot", `${c.tick}:${shots[i]}`])], { stdio: ["ignore", "pipe", "pipe"] });
     checkpoints.forEach((c, i) => sameOutsideLabels(`the replay tool's picture of tick ${c.tick}`,
       c.page, Buffer.from(readPng(shots[i]).rgba), c.boxes));
@@ -225,7 +235,7 @@ async function canvasMatchesCore() {
     const after = await state();
     expect("a new run at the title", [after.ended, after.ticks, after.scene], [false, 0, 0]);
     if (after.seed === before.seed) throw new Error(`the new game has the old seed ${after.seed}`);
-    expect("the record starts again", await page.evaluate(() => hekiraPage.record), `# replay: --seed ${after.seed}\n`);
+    expect("the record starts again", await page.evaluate(() => hekiraPage.record), `# replay: --seed ${after.seed}\n0 end\n`);
     await pressOverTick("Escape");
     await page.click("#new-game");
     expect("the button starts a new run", (await state()).ended, false);
@@ -236,7 +246,7 @@ async function canvasMatchesCore() {
     await page.keyboard.down("KeyZ");
     await page.evaluate(() => window.dispatchEvent(new Event("blur")));
     const lines = (await page.evaluate(() => hekiraPage.record)).trim().split("\n").slice(1);
-    expect("the record", lines, ["1 down up", "1 down 90", "1 up up", "1 up 90"]);
+    expect("the record", lines, ["1 down up", "1 down 90", "1 up up", "1 up 90", "0 end"]);
     await page.keyboard.up("ArrowUp");
     await page.keyboard.up("KeyZ");
   });
@@ -246,7 +256,7 @@ async function canvasMatchesCore() {
     for (let i = 0; i < 3; ++i) await page.keyboard.down("ArrowUp");
     expect("the last one was a repeat", await page.evaluate(() => window.lastKeyRepeat), true);
     await page.keyboard.up("ArrowUp");
-    const lines = (await page.evaluate(() => hekiraPage.record)).trim().split("\n").slice(-4, -1);
+    const lines = (await page.evaluate(() => hekiraPage.record)).trim().split("\n").slice(-5, -2);
     expect("the record", lines, ["1 down up", "1 down up", "1 down up"]);
   });
 

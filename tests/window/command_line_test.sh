@@ -23,8 +23,7 @@ expect_eq "$(cat "$record")" "$old" "the record's file while the game runs"
 close_window "$id"
 game_wait
 expect_eq "$game_status/$(cat "$work/stderr")" "0/" "exit status/stderr"
-[[ $(tail -n 1 "$record") =~ ^[0-9]+\ close$ ]] ||
-  fail "the record's file after the game does not hold the new record: $(cat "$record")"
+closed_last "$record" || fail "the record's file after the game does not hold the new record: $(cat "$record")"
 expect_eq "$(beside_files)" "" "files left beside the record"
 
 # A record that fails during the game (a file size limit of 1 KiB, reached by
@@ -72,6 +71,6 @@ wait_for_line "$work/stdout" '^[0-9]+ up 16$' >/dev/null
 close_window "$id"
 game_wait
 expect_eq "$game_status/$(cat "$work/stderr")" "0/" "exit status/stderr with --record -"
-[[ $(head -n 1 "$work/stdout") =~ ^#\ replay:\ --seed\ [0-9]+$ && $(tail -n 1 "$work/stdout") =~ ^[0-9]+\ close$ ]] ||
+[[ $(head -n 1 "$work/stdout") =~ ^#\ replay:\ --seed\ [0-9]+$ ]] && closed_last "$work/stdout" ||
   fail "standard output does not hold the record: $(cat "$work/stdout")"
 [[ ! -e $work/- ]] || fail "--record - made a file named -"

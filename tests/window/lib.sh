@@ -212,6 +212,29 @@ wait_for_line() {
   fail "no line matching '$2' in $(basename "$1"):" "$(cat "$(live_record "$1")" 2>/dev/null)"
 }
 
+# closed_last RECORD: whether the record ends as a closed window's does: the
+# close, before a tick that never ran, then the ticks run ("T close", "T-1 end").
+closed_last() {
+  [[ $(tail -n 2 "$1" | paste -sd ' ') =~ ^([0-9]+)\ close\ ([0-9]+)\ end$ ]] &&
+    ((BASH_REMATCH[1] == BASH_REMATCH[2] + 1))
+}
+
+# ended_by_esc RECORD: the record of a game that Esc on the title ended has
+# that Esc as its last key-down, written with the tick before which it came, which is the
+# tick that ended the game and so the record's end line; prints that tick.
+ended_by_esc() {
+  local end esc
+  end=$(tail -n 1 "$1")
+  [[ $end =~ ^([0-9]+)\ end$ ]] || fail "the record does not end with a line 'T end': '$end'"
+  end=${BASH_REMATCH[1]}
+  # (A host may let keys go as its window closes, after the last tick.)
+  esc=$(grep -E '^[0-9]+ down ' "$1" | tail -n 1)
+  [[ $esc == "$end down esc" ]] ||
+    fail "the game ended in tick $end ('$end end'), so the Esc that ended it came before tick $end" \
+      "and must be written '$end down esc'; the record's last key-down is '$esc'"
+  echo "$end"
+}
+
 # last_tick RECORD: the tick of the record's last event (0 when it has none).
 last_tick() {
   awk '$1 ~ /^[0-9]+$/ { tick = $1 } END { print tick + 0 }' "$(live_record "$1")"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A game played with real keys and recorded with --record plays again in the
-# replay tool to the very pixels the window showed: the stage, and the title
-# that Esc brought back.
+# replay tool, with no tick count, to the very pixels the window showed: the
+# stage at three ticks the record pins down, and the title that Esc brought
+# back; the Esc that then ended the game is written with the tick that ended
+# it, the record's end line.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -10,12 +12,51 @@ replay="$(dirname "$game")/hekiraplane-replay"
 record=$work/game.keys
 "$replay" --shot "0:$work/title.png" || fail "the replay tool could not paint the title screen"
 
+# shift_taps: how many Shift taps the record holds so far.
+shift_taps() { grep -cE '^[0-9]+ up 16$' "$(live_record "$record")" || true; }
+# tapped_after N: waits until the record holds more than N Shift taps and
+# prints the tick of the last. It looks often: the test stops the game as
+# soon as a tap is written, before the next tick if it can.
+tapped_after() {
+  local i
+  for ((i = 0; i < 2000; i++)); do
+    if (($(shift_taps) > $1)); then
+      grep -E '^[0-9]+ up 16$' "$(live_record "$record")" | tail -n 1 | cut -d ' ' -f 1
+      return
+    fi
+    sleep 0.005
+  done
+  fail "the game wrote no Shift tap within 10 s"
+}
+
 game_on_title "$game" --record "$record"
 space_to_stage
-# The stage as the window shows it, at three moments. One of them may catch
-# the window between the stage's own repaint and the tick's frame.
+# The stage as the window shows it, each picture the frame of a known tick:
+# Shift (which the game ignores) tapped and written as tick A, the game
+# stopped, the picture taken, Shift tapped again; when the game, going on,
+# writes that tap as tick A too, no tick ran between the taps and the window
+# showed the frame of tick A - 1.
+ticks=()
 for n in 1 2 3; do
-  screenshot "$id" "$work/stage$n.png"
+  for ((try = 0; try < 40; try++)); do
+    # A try takes about as long every time: a pause of its own keeps the
+    # tries from falling into step with the ticks.
+    sleep "0.0$((RANDOM % 6))"
+    taps=$(shift_taps)
+    xdotool key shift
+    a=$(tapped_after "$taps")
+    kill -STOP "$game_pid"
+    screenshot "$id" "$work/stage$n.png"
+    taps=$(shift_taps)
+    xdotool key shift
+    kill -CONT "$game_pid"
+    b=$(tapped_after "$taps")
+    if [[ $a == "$b" ]]; then
+      ticks+=($((a - 1)))
+      break
+    fi
+  done
+  ((${#ticks[@]} == n)) || fail "a tick ran between two Shift taps in each of 40 tries for picture $n"
 done
 # Esc, held until a tick has taken it and let go before it would repeat: a
 # repeat on the title would end the program.
@@ -25,47 +66,33 @@ tick_passed "$record" "${esc%% *}"
 xdotool keyup Escape
 wait_until_shown "$id" "$work/title.png"
 cp "$work/shown.png" "$work/back.png"
-close_window "$id"
+# Esc on the title ends the game in the next tick.
+xdotool keydown Escape
 game_wait
+xdotool keyup Escape
 expect_eq "$game_status" 0 "exit status"
 
-# The record: the seed line, the keys, and the close last.
 [[ $(head -n 1 "$record") =~ ^#\ replay:\ --seed\ [0-9]+$ ]] ||
   fail "the record's first line is not '# replay: --seed N': $(head -n 1 "$record")"
-[[ $(tail -n 1 "$record") =~ ^([0-9]+)\ close$ ]] ||
-  fail "the record does not end with the window's closing: $(tail -n 1 "$record")"
-closed=${BASH_REMATCH[1]}
-space=$(grep -E -m 1 '^[0-9]+ down space$' "$record") || fail "no space bar in the record"
-space=${space%% *}
+end=$(ended_by_esc "$record")
 
-# The replay tool takes the seed from the record's first line. The last tick
-# before the close showed the title that the test saw.
-last=$((closed - 1))
+# The replay tool takes the seed from the record's first line and the ticks
+# from its last. The tick before the end showed the title that the test saw.
+last=$((end - 1))
 shots=(--shot "$last:$work/replayed.png")
-for ((t = space; t <= last; t++)); do
-  shots+=(--shot "$t:$work/tick$t.png")
+for n in 1 2 3; do
+  shots+=(--shot "${ticks[n - 1]}:$work/tick$n.png")
 done
-"$replay" --keys "$record" --ticks "$last" --trace "$work/trace" "${shots[@]}" ||
+"$replay" --keys "$record" --trace "$work/trace" "${shots[@]}" ||
   fail "the replay tool could not play the record"
+tail -n 1 "$work/trace" | grep -q "^{\"tick\":$end,\"scene\":0,.*\"ended\":true" ||
+  fail "the replayed game does not end on the title in tick $end: $(tail -n 1 "$work/trace")"
+grep -q '"scene":1,' "$work/trace" || fail "the replayed game never reached the stage"
 same_picture "$work/back.png" "$work/replayed.png" ||
   fail "the title at tick $last: $(compare -metric AE "$work/back.png" "$work/replayed.png" null: 2>&1) pixels differ"
-grep -q '"scene":1,' "$work/trace" || fail "the replayed game never reached the stage"
-tail -n 1 "$work/trace" | grep -q '"scene":0,.*"ended":false' ||
-  fail "the replayed game is not on the title at tick $last: $(tail -n 1 "$work/trace")"
-
-# Each stage picture is one tick's frame of the replayed game; with another
-# course or other ticks for the keys, none would be.
-pixels() { convert "$1" -depth 8 rgb:- | md5sum | cut -d ' ' -f 1; }
-declare -A frames
-for ((t = space; t <= last; t++)); do
-  frames[$(pixels "$work/tick$t.png")]=$t
-done
-matched=0
 for n in 1 2 3; do
-  tick=${frames[$(pixels "$work/stage$n.png")]:-}
-  if [[ -n $tick ]]; then
-    matched=$((matched + 1))
-    echo "stage picture $n is the frame of tick $tick"
-  fi
+  same_picture "$work/stage$n.png" "$work/tick$n.png" ||
+    fail "stage picture $n, taken after tick ${ticks[n - 1]}, is not the replayed frame of that tick:" \
+      "$(compare -metric AE "$work/stage$n.png" "$work/tick$n.png" null: 2>&1) pixels differ"
 done
-((matched >= 1)) || fail "none of the three stage pictures is a frame of the replayed ticks $space to $last"
+echo "stage pictures of ticks ${ticks[*]}, the end in tick $end, replayed to the same pixels"

@@ -22,8 +22,8 @@ read -r x y <<<"${facts[closebox]}"
 xdotool mousemove "$x" "$y" click 1
 game_wait
 expect_eq "$game_status" 0 "exit status after the close box"
-tail -n 1 "$work/box.keys" | grep -Eq '^[0-9]+ close$' ||
-  fail "the record does not end with the close: $(tail -n 1 "$work/box.keys")"
+closed_last "$work/box.keys" ||
+  fail "the record does not end with the close and the ticks run: $(tail -n 2 "$work/box.keys")"
 
 # Alt+F4 on the title: Alt does not keep F4 from the window.
 game_start "$wine_bin/wine64" "$game_exe"

@@ -95,3 +95,9 @@ expect_eq "$game_status" 0 "exit status after Esc on the title"
   fail "the record's first line: $(head -n 1 "$work/run.keys")"
 expect_eq "$(awk '$1 ~ /^[0-9]+$/ && $2 == "down" { print $3 }' "$work/run.keys" | uniq | paste -sd ' ')" \
   "18 space up esc" "keys in the record (18: the Alt tapped)"
+# The Esc that ended the game carries the tick that ended it, the record's
+# end line; with no --ticks the Windows replay tool plays it to that end.
+end=$(ended_by_esc "$work/run.keys")
+last=$(wine "$replay_exe" --keys "$work/run.keys" --trace - | tail -n 1)
+[[ $last == "{\"tick\":$end,\"scene\":0,"*'"ended":true'* ]] ||
+  fail "the record replayed by hekiraplane-replay.exe does not end on the title in tick $end: $last"
