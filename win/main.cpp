@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/CommandLine.h"
+#include "host/Copyright.h"
 #include "host/KeyRecord.h"
 #include "shell/GameCore.h"
 #include "win/Host.h"
@@ -93,7 +94,7 @@ int main() {
         case Request::Help:
             return Show(Help);
         case Request::Version:
-            return Show(HEKIRA_PRODUCT_NAME " " HEKIRA_VERSION "\n");
+            return Show(HEKIRA_PRODUCT_NAME " " HEKIRA_VERSION "\n" + std::string(Copyright));
         case Request::Run:
             break;
     }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SIGINT, SIGTERM and SIGHUP end the game with 128 + the signal's number. The
-# record is kept, ends with a line saying that the game was interrupted, and
+# record is kept, ends with a line saying that the game was interrupted and its end line, and
 # plays again in the replay tool.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -23,9 +23,10 @@ for signal in INT TERM HUP; do
   game_wait
   expect_eq "$game_status" $((128 + $(kill -l "$signal"))) "exit status after SIG$signal"
   expect_eq "$(cat "$work/stderr")" "" "the game's stderr after SIG$signal"
-  last=$(tail -n 1 "$record")
-  [[ $last =~ ^#\ interrupted\ by\ SIG$signal\ after\ tick\ ([0-9]+)$ ]] ||
-    fail "the record after SIG$signal does not end with '# interrupted by SIG$signal after tick T': $(cat "$record")"
+  last=$(tail -n 2 "$record" | paste -sd ' ')
+  [[ $last =~ ^#\ interrupted\ by\ SIG$signal\ after\ tick\ ([0-9]+)\ ([0-9]+)\ end$ ]] &&
+    [[ ${BASH_REMATCH[1]} == "${BASH_REMATCH[2]}" ]] ||
+    fail "the record after SIG$signal does not end with '# interrupted by SIG$signal after tick T' and 'T end': $(cat "$record")"
   ticks=${BASH_REMATCH[1]}
   "$replay" --keys "$record" --ticks "$ticks" --trace "$work/trace" 2>"$work/replay.err" ||
     fail "the replay tool could not play the record after SIG$signal: $(cat "$work/replay.err")"
