@@ -285,7 +285,7 @@
           held.clear();
           endedBox.hidden = true;
         },
-        onLeave: newGame,
+        onLeave: (runSeed) => newGame(runSeed === null ? newSeed() : runSeed),
       });
       createShare({
         core,

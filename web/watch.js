@@ -15,8 +15,8 @@ const WatchCatchUpMs = 250;
 const WatchRecordLimit = 16 << 20;
 
 // The host hands over its core, its present(), what to do on entering (stop
-// the game) and on leaving (start a game on a seed). `now` is the clock the
-// playback runs on.
+// the game) and on leaving (start a game on a seed, or null for a new one).
+// `now` is the clock the playback runs on.
 function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
   const $ = (id) => document.getElementById(id);
   const section = $("watch");
@@ -199,7 +199,7 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
       if (read && active) core.readRecord(run.record); // the watched run's events again
       return false;
     }
-    leave(false);
+    leave();
     onEnter();
     run = { seed: read.seed, length: read.end, record };
     active = true;
@@ -220,8 +220,7 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
     return true;
   }
 
-  // Leaves watch mode; `start` starts a game on the watched run's seed.
-  function leave(start) {
+  function leave() {
     if (!active) return;
     pause();
     clearTimeout(indexer);
@@ -231,7 +230,6 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
     endBox.hidden = true;
     help.hidden = false;
     if (location.hash.startsWith("#run=")) history.replaceState(null, "", location.pathname + location.search);
-    if (start) onLeave(run.seed);
   }
 
   function refuse(message) {
@@ -289,8 +287,15 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
   $("watch-step").addEventListener("click", () => { pause(); seek(tick + 1); });
   speedSelect.addEventListener("change", () => setSpeed(Number(speedSelect.value)));
   scrubber.addEventListener("input", () => seek(Number(scrubber.value)));
-  $("watch-course").addEventListener("click", () => leave(true));
-  $("watch-leave").addEventListener("click", () => leave(true));
+  // A game on the watched run's course, or on a new one.
+  $("watch-course").addEventListener("click", () => {
+    leave();
+    onLeave(run.seed);
+  });
+  $("watch-leave").addEventListener("click", () => {
+    leave();
+    onLeave(null);
+  });
   const picker = $("watch-file");
   picker.addEventListener("change", () => {
     if (picker.files.length) openFile(picker.files[0]);

@@ -220,6 +220,8 @@ async function frameIsShot(what, record, tick) {
     await page.waitForFunction(() => hekiraPage.watch.active);
     expect("the chosen file's length", (await watchState()).length, played.ticks);
     await page.click("#watch-leave");
+    const left = await page.evaluate(() => ({ watching: hekiraPage.watch.active, seed: hekiraPage.seed, ticks: hekiraPage.ticks }));
+    if (left.watching || left.seed === 11 || left.ticks !== 0) throw new Error(`back to the game: ${JSON.stringify(left)}, not a new game on a new course`);
     const text = fs.readFileSync(record, "utf8");
     const dropped = await page.evaluateHandle((body) => {
       const transfer = new DataTransfer();
