@@ -39,5 +39,3 @@ function createShare({ core, hold, done }) {
     }
   });
 }
-
-if (typeof module === "object") module.exports = { createShare };

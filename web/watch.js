@@ -130,7 +130,7 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
     }
     if (tick >= run.length) indexed = run.length;
     restore(here.state);
-    tick = Math.min(here.tick, run.length);
+    tick = here.tick;
     if (indexed < run.length) indexer = setTimeout(indexSlice, 0);
   }
 
@@ -324,5 +324,3 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
     advance,
   };
 }
-
-if (typeof module === "object") module.exports = { createWatch, WatchSpeeds };
