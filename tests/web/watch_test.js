@@ -111,6 +111,7 @@ async function frameIsShot(what, record, tick) {
   const record = path.join(work, "played.keys");
   let link = "";
   let played = null;
+  let midRun = null;
 
   await step("a game played with real keys is shared as a link", async () => {
     await open(`${server.address}?seed=11&clock=test`);
@@ -121,6 +122,12 @@ async function frameIsShot(what, record, tick) {
     await page.keyboard.up("ArrowUp");
     await page.keyboard.down("Space");
     await stepTicks(140);
+    // Shared in the middle of the game: the link holds the run to this tick,
+    // and the keyboard goes back to the game.
+    await shareButton().click();
+    await page.waitForFunction(() => document.getElementById("share-status").textContent !== "");
+    midRun = { link: await page.evaluate(() => navigator.clipboard.readText()), ticks: await page.evaluate(() => hekiraPage.ticks) };
+    expect("the game has the keyboard again", await page.evaluate(() => document.activeElement.id), "game");
     await page.keyboard.up("Space");
     await pressOverTick("Escape");
     await stepTicks(4);
@@ -214,6 +221,14 @@ async function frameIsShot(what, record, tick) {
     expect("the game has the keys again", await page.evaluate(() => hekiraPage.scene()), 1);
   });
 
+  await step("a link put in the address of the open page is watched at once", async () => {
+    await page.evaluate((hash) => (location.hash = hash), midRun.link.slice(midRun.link.indexOf("#")));
+    await page.waitForFunction(() => hekiraPage.watch.active);
+    expect("the run shared in the middle of the game ends where it was shared", (await watchState()).length, midRun.ticks);
+    await page.evaluate(() => hekiraPage.watch.seek(hekiraPage.watch.length));
+    await atTick("its end", trace, midRun.ticks);
+  });
+
   await step("a record file plays, chosen or dropped on the page", async () => {
     await open(`${server.address}?clock=test`);
     await page.setInputFiles("#watch-file", record);
@@ -232,6 +247,22 @@ async function frameIsShot(what, record, tick) {
     await page.waitForFunction(() => hekiraPage.watch.active);
     await page.evaluate(() => hekiraPage.watch.seek(hekiraPage.watch.length));
     await atTick("the dropped record's end", trace, played.ticks);
+  });
+
+  await step("every scenario's script plays in the page as the replay tool plays it", async () => {
+    const scenarios = path.join(__dirname, "..", "scenarios");
+    for (const name of fs.readdirSync(scenarios).filter((f) => f.endsWith(".keys"))) {
+      const file = path.join(scenarios, name);
+      if (await page.isVisible("#watch-leave")) await page.click("#watch-leave");
+      await page.setInputFiles("#watch-file", file);
+      await page.waitForFunction(() => hekiraPage.watch.active && hekiraPage.watch.indexed >= hekiraPage.watch.length);
+      const length = (await watchState()).length;
+      const replayed = traceOf(file, length);
+      for (const tick of [length, Math.floor(length / 2), 1]) {
+        await page.evaluate((t) => hekiraPage.watch.seek(t), tick);
+        await atTick(`${name}, tick ${tick}`, replayed, Math.min(tick, replayed.length - 1));
+      }
+    }
   });
 
   await step("where the clipboard is refused, the link is shown in a field to copy", async () => {
