@@ -2,7 +2,8 @@
 // 10-minute run (10000 ticks of play: jumps, climbs, blasts, goals and new
 // games). Prints each as a SUMMARY line: figure, value, goal, met / not met.
 //   the first pass that keeps the snapshots, once the run is opened
-//   a scrubber move to any tick, to its frame on the canvas: median and worst
+//   a scrubber move to any tick, to its frame on the canvas: median and worst,
+//   and to the display's next frame
 //   the page's memory while watching
 //   playback at 8x (and 1x) on the real timer: ticks per second held, main-thread share
 "use strict";
@@ -78,6 +79,26 @@ async function openRun(page, address, text) {
   summary("web watch: seek to any tick of a 10-minute run, median",
     `${median(seeks).toFixed(2)} ms (of ${seeks.length})`, "at most 50 ms", median(seeks) <= 50);
   summary("web watch: seek to any tick of a 10-minute run, worst", `${worst.toFixed(2)} ms`, "at most 50 ms", worst <= 50);
+
+  // The same, until the display's next frame has shown it: the wait for
+  // that frame (up to 16.7 ms at 60 Hz) comes on top.
+  const shown = await page.evaluate(async (ticks) => {
+    const scrubber = document.getElementById("watch-scrubber");
+    const times = [];
+    let x = 54321;
+    for (let i = 0; i < 60; ++i) {
+      x = (x * 1103515245 + 12345) % 2147483648;
+      const start = performance.now();
+      scrubber.value = String(x % (ticks + 1));
+      scrubber.dispatchEvent(new Event("input", { bubbles: true }));
+      await new Promise(requestAnimationFrame);
+      times.push(performance.now() - start);
+    }
+    return times;
+  }, RunTicks);
+  summary("web watch: seek to any tick, to the display's next frame, median and worst",
+    `${median(shown).toFixed(2)} ms, ${Math.max(...shown).toFixed(2)} ms (of ${shown.length})`, "at most 50 ms",
+    Math.max(...shown) <= 50);
 
   // The page's memory as the browser counts it (JavaScript and the
   // snapshots in it, the document, the canvas), and the module's memory,
