@@ -1,4 +1,5 @@
-// Any bytes as a key script: the parser returns, and what it returns holds.
+// Any bytes as a key script, and as a run link: the parser returns, and what
+// it returns holds.
 // Events come with ticks of 1 or more that never decrease, from lines in file
 // order, with key codes 0-255; a refusal names its line in one short line
 // with no control byte in it.
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "host/KeyScript.h"
+#include "host/RunLink.h"
 
 namespace {
 
@@ -18,10 +20,39 @@ void Expect(bool holds, const char* what, const std::string& detail) {
     }
 }
 
+// A link: refused with a short printable reason, or read into events that
+// hold and that make the same link again.
+void CheckLink(std::string_view text) {
+    KeyScript script;
+    std::string error;
+    if (!ParseRunLink("#run=" + std::string(text), script, error)) {
+        Expect(error.starts_with("the run link: "), "a refusal without its subject", error);
+        Expect(error.size() < 200, "a long refusal", std::to_string(error.size()) + " bytes");
+        for (unsigned char c : error) {
+            Expect(c >= 0x20 && c < 0x7F, "a refusal holds an unprintable byte", error);
+        }
+        return;
+    }
+    int64_t tick = 1;
+    for (const KeyEvent& event : script.Events) {
+        Expect(event.Tick >= tick, "a linked tick below 1 or below the one before",
+               std::to_string(event.Tick));
+        tick = event.Tick;
+    }
+    std::string link;
+    Expect(!MakeRunLink(script, DefaultSite, link), "no link of a linked record", "");
+    KeyScript again;
+    Expect(ParseRunLink(link, again, error), "a made link that does not read", error);
+    Expect(again.Events.size() == script.Events.size() && again.End == script.End &&
+               again.Seed == script.Seed,
+           "a link that does not read back", link);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    CheckLink(text);
     KeyScript script;
     std::string error;
     if (!ParseKeyScript(text, script, error)) {

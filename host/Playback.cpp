@@ -16,8 +16,7 @@ constexpr int16_t Add = 107, Subtract = 109, Plus = 187, Minus = 189;  // keypad
 }  // namespace
 
 Playback::Playback(KeyScript record) : record_(std::move(record)) {
-    last_ = record_.End ? *record_.End
-                        : (record_.Events.empty() ? 0 : record_.Events.back().Tick);
+    last_ = record_.End ? *record_.End : (record_.Events.empty() ? 0 : record_.Events.back().Tick);
 }
 
 Playback::Control Playback::Press(int16_t key) {

@@ -122,6 +122,16 @@ done
 for unwanted in emscripten chromium wine64 g++-mingw-w64-x86-64-posix clang-14 lintian libgtest-dev xvfb; do
   if grep -qx "$unwanted" <<<"$run"; then fail "the run list asks for $unwanted, which playing does not need"; fi
 done
+# Without the test list's GoogleTest and Google Benchmark, CMake configures
+# the game alone.
+cmake -S "$source" -B "$work/play" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >"$work/log" 2>&1 ||
+  fail "CMake cannot configure the game without the test packages: $(cat "$work/log")"
+targets=$(cmake --build "$work/play" --target help)
+for target in hekiraplane hekiraplane-replay hekiraplane-man; do
+  grep -qx "\.\.\. $target" <<<"$targets" || fail "the game alone has no target $target"
+done
+if grep -qx '\.\.\. hekira_tests' <<<"$targets"; then fail "the game alone still builds the tests"; fi
 all=$("$source/scripts/install-deps" --list test)
 for list in run web windows deb; do
   for package in $("$source/scripts/install-deps" --list "$list"); do

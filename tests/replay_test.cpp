@@ -722,3 +722,45 @@ TEST_F(Replay, ALongRunNeedsNoMoreMemoryThanAShortOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The replay tool reads a link as --keys (given as the value, or in a file)
+// and prints a record's link with --link, on the site --site names.
+TEST_F(Replay, LinksAreReadAndMade) {
+    const std::string keys = std::string(HEKIRA_SCENARIOS) + "/miss_and_resume.keys";
+    ASSERT_EQ(Run("--keys " + keys + " --ticks 62 --trace " + Path("straight")), 0) << stderr_;
+    ASSERT_EQ(Run("--link " + keys), 0) << stderr_;
+    const std::string link = stdout_.substr(0, stdout_.find('\n'));
+    EXPECT_TRUE(link.starts_with("http://127.0.0.1:8080/#run=")) << link;
+    EXPECT_EQ(Run("--keys '" + link + "' --ticks 62 --trace " + Path("linked")), 0) << stderr_;
+    EXPECT_EQ(Read(Path("linked")), Read(Path("straight")));
+    EXPECT_EQ(Run("--keys " + Write("link.txt", link + "\n") + " --ticks 62 --trace " +
+                  Path("from-file")),
+              0)
+        << stderr_;
+    EXPECT_EQ(Read(Path("from-file")), Read(Path("straight")));
+    // The same link from the link, from standard input, on another site.
+    EXPECT_EQ(Run("--link " + Path("link.txt")), 0);
+    EXPECT_EQ(stdout_, link + "\n");
+    EXPECT_EQ(Run("--link - --site https://example.org/hekira/", "<" + keys), 0);
+    EXPECT_EQ(stdout_, "https://example.org/hekira/" + link.substr(link.find('#')) + "\n");
+
+    const struct {
+        std::string Args, Named;
+    } refused[] = {
+        {"--link " + keys + " --trace -", "--link prints a link and runs nothing"},
+        {"--site http://x/", "--site goes with --link"},
+        {"--link " + keys + " --site 'http://x/#y'", "the site 'http://x/#y' is not a page's"},
+        {"--link " + Write("seedless", "1 down up\n"), "the record names no seed"},
+        {"--keys 'http://127.0.0.1:8080/#run=Ag'", "the run link: of version 2"},
+        {"--keys " + Write("bad.txt", "http://127.0.0.1:8080/#run=A*\n"), "bad.txt: the run link"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(Run(c.Args), 2) << c.Args;
+        EXPECT_NE(stderr_.find(c.Named), std::string::npos) << c.Args << ": " << stderr_;
+        EXPECT_TRUE(OneLine()) << stderr_;
+    }
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/KeyRecord.h"
+#include "host/Playback.h"
 #include "host/TickClock.h"
 #include "shell/GameCore.h"
 #include "win/Frame.h"
@@ -41,8 +42,7 @@ int32_t ShiftState() {
 class Host {
 public:
     explicit Host(const HostOptions& options)
-        : options_(options),
-          clock_(TickClock::Clock::now(), std::chrono::milliseconds(HekiraTickInterval())) {}
+        : options_(options), clock_(TickClock::Clock::now(), Period()) {}
 
     ~Host() {
         HekiraOnRepaint(nullptr, nullptr);
@@ -74,8 +74,7 @@ public:
             return Fail(error);
         }
         HekiraOnRepaint([](void* host) { static_cast<Host*>(host)->Present(); }, this);
-        clock_ =
-            TickClock(TickClock::Clock::now(), std::chrono::milliseconds(HekiraTickInterval()));
+        clock_ = TickClock(TickClock::Clock::now(), Period());
         ShowWindow(window_, SW_SHOW);
         Present();
         const int status = Loop();
@@ -86,6 +85,37 @@ public:
     }
 
 private:
+    // A record played out stays on its last frame until the viewer is done.
+    bool Ended() const { return !options_.Watch && HekiraEnded(); }
+
+    std::chrono::microseconds Period() const {
+        return options_.Watch ? options_.Watch->Period()
+                              : std::chrono::milliseconds(HekiraTickInterval());
+    }
+
+    // Watching: the viewer's keys steer the playback and never reach the game.
+    void Steer(bool down, int32_t key) {
+        if (!down) {
+            return;
+        }
+        switch (options_.Watch->Press(static_cast<int16_t>(key))) {
+            case Playback::Control::Quit:
+                DestroyWindow(window_);
+                break;
+            case Playback::Control::Speed:
+                clock_ = TickClock(TickClock::Clock::now(), Period());
+                break;
+            case Playback::Control::Stepped:
+                if (HekiraChanges() != shown_) {
+                    Present();
+                }
+                break;
+            case Playback::Control::Paused:
+            case Playback::Control::None:
+                break;
+        }
+    }
+
     int Fail(const std::string& message) {
         Complain("hekiraplane", message);
         return 1;
@@ -133,12 +163,12 @@ private:
                     return 0;
                 }
                 DispatchMessageW(&message);
-                if (HekiraEnded()) {
+                if (Ended()) {
                     return 0;
                 }
             }
             if (TickIfDue()) {
-                if (HekiraEnded() || limitReached_) {
+                if (Ended() || limitReached_) {
                     DestroyWindow(window_);
                     return 0;
                 }
@@ -159,16 +189,20 @@ private:
     // Runs the tick when it is due; true when it ran.
     bool TickIfDue() {
         const auto now = TickClock::Clock::now();
-        if (!clock_.Due(now) || HekiraEnded()) {
+        if (!clock_.Due(now) || Ended()) {
             return false;
         }
         clock_.Ticked(now);
         if (options_.OnTick) {
             options_.OnTick();
         }
-        HekiraTick();
+        if (!options_.Watch) {
+            HekiraTick();
+        } else if (options_.Watch->Playing()) {
+            options_.Watch->Next();
+        }
         ++ticks_;
-        if (HekiraEnded()) {
+        if (Ended()) {
             return true;
         }
         // A tick that changed nothing shows nothing: the idle title costs no copy.
@@ -209,6 +243,10 @@ private:
 
     void Key(bool down, WPARAM code) {
         const auto key = static_cast<int32_t>(code & 0xFF);
+        if (options_.Watch) {
+            Steer(down, key);
+            return;
+        }
         if (options_.Record) {
             options_.Record->Key(ticks_ + 1, down, static_cast<int16_t>(key));
         }
@@ -279,7 +317,7 @@ private:
                 KillTimer(window_, MoveTimer);
                 return 0;
             case WM_TIMER:
-                if (wParam == MoveTimer && TickIfDue() && (HekiraEnded() || limitReached_)) {
+                if (wParam == MoveTimer && TickIfDue() && (Ended() || limitReached_)) {
                     DestroyWindow(window_);
                 }
                 return 0;

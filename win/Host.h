@@ -8,12 +8,14 @@
 #include <string>
 
 class KeyRecord;
+class Playback;
 
 struct HostOptions {
     uint32_t Seed = 0;             // the course's seed
     std::function<void()> OnTick;  // called as each tick begins, before the game's tick
     int64_t TickLimit = 0;         // the host ends after this many ticks; 0: no limit
     KeyRecord* Record = nullptr;   // where the run's keys are written; null: nowhere
+    Playback* Watch = nullptr;     // plays this record back, the keys steering it; null: play
 };
 
 // Runs the game and returns the process exit status: 0 when the program ends

@@ -6,12 +6,16 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/CommandLine.h"
 #include "host/Copyright.h"
 #include "host/KeyRecord.h"
+#include "host/Playback.h"
+#include "host/RunLink.h"
+#include "host/Words.h"
 #include "shell/GameCore.h"
 #include "win/Host.h"
 
@@ -72,6 +76,24 @@ int Show(const std::string& text) {
     return 0;
 }
 
+// The record to watch, read before the window opens; false when it cannot
+// be, which is told.
+bool Watch(const std::string& path, std::optional<Playback>& playback) {
+    KeyScript watched;
+    if (auto error = LoadRecord("--watch", path, watched)) {
+        Complain("hekiraplane", *error);
+        return false;
+    }
+    if (!watched.Seed) {
+        Complain("hekiraplane", "--watch " + Printable(path) +
+                                    ": the record names no seed (its first line "
+                                    "'# replay: --seed N')");
+        return false;
+    }
+    playback.emplace(std::move(watched));
+    return true;
+}
+
 }  // namespace
 
 int main() {
@@ -103,15 +125,17 @@ int main() {
         Complain("hekiraplane", "--scale: the Windows program opens at 640 x 480 only");
         return BadArguments;
     }
-    if (!line.WatchPath.empty()) {
-        // The Linux game's playback; this window plays games only, for now.
-        Complain("hekiraplane", "--watch: the Windows program does not play records back; "
-                                "watch it with the Linux game or the page");
-        return BadArguments;
-    }
 
     HostOptions options;
     options.Seed = HekiraTimeSeed();
+    std::optional<Playback> playback;
+    if (!line.WatchPath.empty() && !Watch(line.WatchPath, playback)) {
+        return BadArguments;
+    }
+    if (playback) {
+        options.Seed = playback->Seed();
+        options.Watch = &*playback;
+    }
     std::unique_ptr<KeyRecord> record;
     if (!line.RecordPath.empty()) {
         std::string error;

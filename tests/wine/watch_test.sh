@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# hekiraplane.exe --watch under Wine plays a record that the Linux game wrote
+# to its last frame, the Linux replay tool's picture of that tick, and stays
+# there until Esc; a bad record is told with its line before any window opens.
+set -euo pipefail
+source "$(dirname "$0")/../window/lib.sh"
+source "$(dirname "$0")/lib.sh"
+
+# A short game of the Linux game, recorded, the window closed in the stage.
+record=$work/linux.keys
+"$HEKIRA_REPLAY" --seed 1 --ticks 1 --shot "1:$work/title.png" 2>/dev/null ||
+  fail "the replay tool could not paint the title"
+game_on_title "$HEKIRA_GAME" --record "$record"
+space_to_stage
+xdotool keydown Up
+sleep 0.5
+xdotool keyup Up
+close_window "$id"
+game_wait
+expect_eq "$game_status" 0 "the Linux game's exit status"
+closed_last "$record" || fail "the Linux record does not end with its close: $(tail -n 2 "$record")"
+last=$(tail -n 1 "$record")
+last=${last%% *}
+"$HEKIRA_REPLAY" --keys "$record" --shot "$last:$work/last.png" ||
+  fail "the replay tool could not paint the record's last tick"
+
+# GDI draws the labels' text its own way: the stage's two label boxes
+# (distance and score) are left out of the comparison.
+mask_labels() {
+  convert "$1" -fill black -draw "rectangle 8,8 168,40" -draw "rectangle 544,8 632,40" "$2"
+}
+mask_labels "$work/last.png" "$work/last-canvas.png"
+shows_last() {
+  client_shot "$work/shown.png"
+  mask_labels "$work/shown.png" "$work/shown-canvas.png"
+  same_picture "$work/shown-canvas.png" "$work/last-canvas.png"
+}
+game_start "$wine_bin/wine64" "$game_exe" --watch "$record"
+id=$(game_window)
+window_facts
+activate "$id"
+for ((i = 0; i < 100; i++)); do
+  shows_last && break
+  sleep 0.1
+done
+shows_last || fail "the window does not show the record's last frame, tick $last:" \
+  "$(compare -metric AE "$work/shown-canvas.png" "$work/last-canvas.png" null: 2>&1) pixels differ"
+sleep 0.3
+shows_last || fail "the last frame did not stay"
+xdotool key Escape
+game_wait
+expect_eq "$game_status" 0 "exit status after Esc"
+
+printf '# replay: --seed 7\n1 down space\n2 jump up\n' >"$work/bad.keys"
+status=0
+wine "$game_exe" --watch "$work/bad.keys" 2>"$work/stderr" || status=$?
+expect_eq "$status" 2 "exit status of a bad record"
+grep -q "^hekiraplane: --watch .*bad.keys line 3: expected" "$work/stderr" ||
+  fail "the bad record's message: $(cat "$work/stderr")"
+echo "ok: the Linux record watched to its last frame under Wine; a bad one refused"
