@@ -247,6 +247,19 @@ async function frameIsShot(what, record, tick) {
     await page.waitForFunction(() => hekiraPage.watch.active);
     await page.evaluate(() => hekiraPage.watch.seek(hekiraPage.watch.length));
     await atTick("the dropped record's end", trace, played.ticks);
+    // A file may hold a link instead of a key script.
+    await page.click("#watch-leave");
+    await page.setInputFiles("#watch-file", { name: "link.txt", mimeType: "text/plain", buffer: Buffer.from(`${link}\n`) });
+    await page.waitForFunction(() => hekiraPage.watch.active);
+    await page.evaluate(() => hekiraPage.watch.seek(hekiraPage.watch.length));
+    await atTick("the end of the link in a file", trace, played.ticks);
+    // A record refused while watching leaves the watched run as it was, its
+    // events included.
+    await page.setInputFiles("#watch-file", { name: "seedless.keys", mimeType: "text/plain", buffer: Buffer.from("1 down esc\n") });
+    await page.waitForSelector("#notice", { state: "visible" });
+    includes("the notice", await page.textContent("#notice"), "seedless.keys cannot be watched: it names no seed");
+    await page.evaluate(() => hekiraPage.watch.seek(1));
+    await atTick("the watched run's first tick after a refused file", trace, 1);
   });
 
   await step("every scenario's script plays in the page as the replay tool plays it", async () => {
@@ -293,6 +306,7 @@ async function frameIsShot(what, record, tick) {
     ["a link past the 16 MB a record may have", "link", payload([1, 3, 0, 25, 38, 0x80, 0x80, 0x80, 0x08, 1, 0]),
       "more events than the 16 MB a key script may have"],
     ["a file with a bad line", "file", "# replay: --seed 3\n1 down up\n2 sideways up\n", "broken.keys cannot be watched: line 3"],
+    ["a file that names no seed", "file", "1 down up\n", "broken.keys cannot be watched: it names no seed"],
     ["a file whose seed is out of range", "file", "# replay: --seed 4294967296\n1 down up\n", "4294967296"],
     ["a file past the 16 MB a record may have", "file", "#".repeat((16 << 20) + 1), "more than the 16777216 (16 MB)"],
   ];
