@@ -179,6 +179,7 @@ async function frameIsShot(what, record, tick) {
     await page.keyboard.press("ArrowLeft");
     await atTick("Left arrow twice", trace, 80);
     // Up held through the ticks below would lift the plane, were it the game's.
+    await page.focus("#game");
     await page.keyboard.down("ArrowUp");
     for (const [speed, ms, ticks] of [["2", 600, 20], ["0.25", 960, 4], ["1", 600, 10]]) {
       await page.selectOption("#watch-speed", speed);
