@@ -309,6 +309,16 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
     if (files.length) openFile(files[0]);
   });
   window.addEventListener("hashchange", openFromAddress);
+  // Hidden, the playback waits, as the game does; back, it goes on at once.
+  document.addEventListener("visibilitychange", () => {
+    if (!active || !playing || testClock) return;
+    clearTimeout(timer);
+    timer = 0;
+    if (!document.hidden) {
+      deadline = now();
+      schedule();
+    }
+  });
 
   return {
     get active() { return active; },

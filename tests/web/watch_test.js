@@ -279,6 +279,23 @@ async function frameIsShot(what, record, tick) {
     }
   });
 
+  await step("on the real timer the run plays by itself, and waits while the page is hidden", async () => {
+    await open(link);
+    await page.waitForFunction(() => hekiraPage.watch.tick >= 5, null, { timeout: 20000 });
+    const hide = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+      document.dispatchEvent(new Event("visibilitychange"));
+      return hekiraPage.watch.tick;
+    }, hidden);
+    const atHide = await hide(true);
+    await page.waitForTimeout(400);
+    expect("ticks while hidden", await page.evaluate(() => hekiraPage.watch.tick), atHide);
+    await hide(false);
+    await page.waitForFunction((n) => hekiraPage.watch.tick >= n + 3, atHide, { timeout: 20000 });
+    await page.keyboard.press("Space");
+    await atTick("paused after playing on its own", trace, await page.evaluate(() => hekiraPage.watch.tick));
+  });
+
   await step("where the clipboard is refused, the link is shown in a field to copy", async () => {
     await open(`${server.address}?seed=11&clock=test`, {
       clipboard: false,
