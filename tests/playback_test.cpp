@@ -1,9 +1,10 @@
 // Watching a record: its events reach the game tick by tick, and the
 // viewer's keys pause, step and change the speed.
+#include "host/Playback.h"
+
 #include <chrono>
 
 #include "Fresh.h"
-#include "host/Playback.h"
 #include "shell/GameCore.h"
 
 namespace {
@@ -65,8 +66,7 @@ TEST_F(Watching, TheViewersKeys) {
         {187, Playback::Control::Speed, 7500},   // and no faster
         {189, Playback::Control::Speed, 15000},  // - (main keys)
         {109, Playback::Control::Speed, 30000},  // - (keypad)
-        {189, Playback::Control::Speed, 60000},
-        {189, Playback::Control::Speed, 120000},
+        {189, Playback::Control::Speed, 60000},  {189, Playback::Control::Speed, 120000},
         {189, Playback::Control::Speed, 240000},  // 1/4
         {189, Playback::Control::Speed, 240000},  // and no slower
         {65, Playback::Control::None, 240000},    // another key: nothing
