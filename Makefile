@@ -7,17 +7,17 @@ PREFIX ?= /usr/local
 MAKEFLAGS += --no-print-directory
 
 .PHONY: run test core-check deps configure build build-asan bench robustness scenarios-regenerate \
-	pictures format install uninstall deb
+	pictures format install uninstall deb deps-run deps-web deps-windows deps-deb deps-test
 
 # The game and its small replay tool: no test or benchmark is built before the
 # window appears.
-run: deps configure
+run: deps-run configure
 	cmake --build build -j $(JOBS) --target hekiraplane hekiraplane-replay
 	./build/hekiraplane
 
 # scripts/run-tests: short progress, each failure with its output, a summary
 # naming what failed and why anything was skipped.
-test: deps core-check build build-asan
+test: deps-test core-check build build-asan
 	@scripts/run-tests build -j $(JOBS)
 	@scripts/run-tests build-asan -j $(JOBS) --label-exclude window
 
@@ -26,8 +26,11 @@ core-check:
 	@! grep -nE '#[[:space:]]*include[[:space:]]*[<"]SDL' -r shell course scenes render platform/canvas* \
 	  || { echo "the game core includes SDL"; exit 1; }
 
-deps:
-	@scripts/install-deps
+# Each target installs what it needs and no more (scripts/install-deps names
+# every list); make test installs them all.
+deps: deps-test
+deps-run deps-web deps-windows deps-deb deps-test:
+	@scripts/install-deps $(@:deps-%=%)
 
 configure:
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -43,7 +46,7 @@ build: configure
 INSTALL_TARGETS := hekiraplane hekiraplane-replay hekiraplane-icons hekiraplane-man \
 	hekiraplane-changelog
 
-install: deps configure
+install: deps-run configure
 	@scripts/build build -j $(JOBS) --target $(INSTALL_TARGETS)
 	scripts/install build "$(PREFIX)"
 
@@ -51,7 +54,7 @@ uninstall:
 	@scripts/uninstall "$(PREFIX)"
 
 # The Debian package, in the top folder: apt install ./hekiraplane_1.0-1_amd64.deb
-deb: deps configure
+deb: deps-deb configure
 	@scripts/build build -j $(JOBS) --target $(INSTALL_TARGETS)
 	@rm -f build/package/*.deb
 	@cpack --config build/CPackConfig.cmake -B build/package >build/package.log 2>&1 \
@@ -63,13 +66,13 @@ build-asan:
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHEKIRA_SANITIZE=ON >/dev/null
 	@scripts/build build-asan -j $(JOBS)
 
-bench: deps build
+bench: deps-test build
 	tests/window/with-xvfb bench/run build
 
 # The long robustness run under ASan + UBSan: 10 million ticks of random play,
 # shared among the cores, each share from a seed of its own.
 ROBUSTNESS_TICKS := 10000000
-robustness: deps build-asan
+robustness: deps-test build-asan
 	seq $(JOBS) | xargs -P $(JOBS) -I{} build-asan/robustness \
 	  --ticks $$(( ($(ROBUSTNESS_TICKS) + $(JOBS) - 1) / $(JOBS) )) --seed {}
 
@@ -78,7 +81,7 @@ scenarios-regenerate: build
 	tests/scenarios/run --regenerate build/hekiraplane-replay
 
 # The README's pictures in docs/, drawn by the replay tool from a fixed seed and key script.
-pictures: deps configure
+pictures: deps-run configure
 	cmake --build build -j $(JOBS) --target hekiraplane-replay
 	scripts/pictures build/hekiraplane-replay
 
@@ -93,7 +96,7 @@ test: web
 # build-windows/: hekiraplane.exe, hekiraplane-replay.exe and the players' zip
 # hekiraplane-1.0-windows-x86_64.zip. make test runs them under Wine.
 .PHONY: windows
-windows: deps
+windows: deps-windows
 	@cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=win/mingw-w64-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@scripts/build build-windows -j $(JOBS)

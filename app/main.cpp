@@ -6,6 +6,7 @@
 #include "app/Loop.h"
 #include "app/Signals.h"
 #include "host/CommandLine.h"
+#include "host/Copyright.h"
 #include "host/KeyRecord.h"
 #include "host/Playback.h"
 #include "host/RunLink.h"
@@ -44,7 +45,9 @@ int main(int argc, char** argv) {
         case Request::Help:
             return Print("--help", Help);
         case Request::Version:
-            return Print("--version", HEKIRA_PRODUCT_NAME " " HEKIRA_VERSION "\n");
+            return Print(
+                "--version",
+                (HEKIRA_PRODUCT_NAME " " HEKIRA_VERSION "\n" + std::string(Copyright)).c_str());
         case Request::Run:
             break;
     }

@@ -106,7 +106,8 @@ TEST_F(CommandLine, BothProgramsReadItByTheSameRules) {
     const Case cases[] = {
         {"-h", "", 0, "usage: {P} ", ""},
         {"--help", "", 0, "usage: {P} ", ""},
-        {"--version", "", 0, "{V}\n", ""},
+        {"--version", "", 0,
+         "{V}\nCopyright (c) 2026 The HekiraPlane authors\nMIT licence: see LICENSE\n", ""},
         {"--version --bogus", "", 0, "{V}\n", ""},  // nothing after it is read
         {"--help", ">/dev/full", 1, "", "{P}: --help: cannot write standard output\n"},
         {"--version", ">/dev/full", 1, "", "{P}: --version: cannot write standard output\n"},

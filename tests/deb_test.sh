@@ -25,6 +25,18 @@ lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
   fail "lintian finds errors in the package:" "$(grep -v 'root privileges' "$work/lintian.log")"
 grep -v 'root privileges' "$work/lintian.log" || echo "lintian: nothing to say"
 
+# The copyright file in Debian's machine-readable format: the game's own files
+# under the MIT ("Expat") licence, its text as in LICENSE.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/hekiraplane/copyright >"$work/copyright"
+head -n 1 "$work/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format: $(head -n 1 "$work/copyright")"
+[[ $(grep -A2 -x 'Files: \*' "$work/copyright" | paste -sd '|') == 'Files: *|Copyright: 2026 The HekiraPlane authors|License: Expat' ]] ||
+  fail "the copyright file does not give the game's files to the HekiraPlane authors under the MIT licence"
+if grep -q 'copyright' "$work/lintian.log"; then fail "lintian on the copyright file: $(grep copyright "$work/lintian.log")"; fi
+same_words() { tr -s ' \n' '  ' | sed 's/^ //; s/ $//'; }
+[[ $(awk '/^License: Expat$/ { on = 1; text = ""; next } /^(License|Files):/ { on = 0 } on { text = text $0 "\n" } END { printf "%s", text }' "$work/copyright" | sed 's/^ \.$//' | same_words) == \
+  "$(sed -n '/^Permission/,$p' "$source/LICENSE" | same_words)" ]] || fail "the copyright file's MIT text is not that of LICENSE"
+
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in 'fonts-ipafont-gothic | fonts-japanese-gothic' libsdl2-2.0-0 libsdl2-ttf-2.0-0 \
   libfontconfig1 libxxhash0 libc6; do
@@ -52,11 +64,12 @@ for pair in hekiraplane:record hekiraplane-replay:keys; do
   file -b "$work/root/usr/games/$program" | grep -q ', stripped' ||
     fail "usr/games/$program is not stripped: $(file -b "$work/root/usr/games/$program")"
   page=$work/root/usr/share/man/man6/$program.6.gz
-  zcat "$page" | grep -q "^\.TH ${program^^} \"6\"" || fail "$page is no manual page of $program"
+  zcat "$page" | grep -q "^\.TH ${program^^} 6 " || fail "$page is no manual page of $program"
   zcat "$page" | grep -qF -- "\\-\\-$option" || fail "$page lacks --$option from $program --help"
 done
 
 version=$("$work/root/usr/games/hekiraplane" --version) || fail "the packaged game does not run"
-[[ $version == "HekiraPlane 1.0" ]] || fail "the packaged game says '$version'"
+[[ $version == "$(printf 'HekiraPlane 1.0\nCopyright (c) 2026 The HekiraPlane authors\nMIT licence: see LICENSE')" ]] ||
+  fail "the packaged game's --version, its name, version and licence, says '$version'"
 "$source/tests/scenarios/run" "$work/root/usr/games/hekiraplane-replay" \
   "$source/tests/scenarios/second_game.keys" || fail "the packaged replay tool strays from a scenario"

@@ -45,7 +45,8 @@ for program in hekiraplane hekiraplane-replay; do
   file -b "$a/bin/$program" | grep -q ', stripped' || fail "bin/$program is not stripped: $(file -b "$a/bin/$program")"
 done
 version=$("$a/bin/hekiraplane" --version) || fail "the installed game does not run"
-[[ $version == "HekiraPlane 1.0" ]] || fail "the installed game says '$version'"
+[[ $version == "$(printf 'HekiraPlane 1.0\nCopyright (c) 2026 The HekiraPlane authors\nMIT licence: see LICENSE')" ]] ||
+  fail "the installed game's --version, its name, version and licence, says '$version'"
 grep -qx 'Exec=hekiraplane' "$a/share/applications/hekiraplane.desktop" ||
   fail "the desktop entry does not start the installed binary"
 for size in 64 128; do
@@ -100,4 +101,41 @@ for case in "$a:not installed" "$b:../../outside:not a path inside" "$b:/etc/pas
   grep -q "$message" "$work/log" || fail "uninstall of $prefix: expected '$message', got: $(cat "$work/log")"
   same "files under $b after a refused uninstall" "$tree_b" "$(tree "$b")"
 done
-echo "installed, uninstalled and refused as expected"
+
+# What each make target asks scripts/install-deps for: make run the game's own
+# list, which holds what building the game looks for (its pkg-config modules,
+# stb, the Japanese face) and nothing of the tests, the page, Windows or the
+# package; make test everything.
+asks() { make -s -n -C "$source" "$1" 2>/dev/null | grep -oE 'scripts/install-deps [a-z]+' | sort -u | paste -sd ' '; }
+same "what make run installs" "scripts/install-deps run" "$(asks run)"
+for target in web windows deb test; do
+  [[ $(asks "$target") == *"scripts/install-deps $target"* ]] || fail "make $target does not ask for its list: $(asks "$target")"
+done
+run=$("$source/scripts/install-deps" --list run)
+for module in sdl2 SDL2_ttf fontconfig libxxhash x11; do
+  package=$(dpkg -S "$(pkg-config --variable=pcfiledir "$module")/$module.pc" | cut -d : -f 1)
+  grep -qx "$package" <<<"$run" || fail "the run list lacks $package, which holds the $module the game is built with"
+done
+for needed in libstb-dev fonts-ipafont-gothic build-essential cmake pkg-config; do
+  grep -qx "$needed" <<<"$run" || fail "the run list lacks $needed"
+done
+for unwanted in emscripten chromium wine64 g++-mingw-w64-x86-64-posix clang-14 lintian libgtest-dev xvfb; do
+  if grep -qx "$unwanted" <<<"$run"; then fail "the run list asks for $unwanted, which playing does not need"; fi
+done
+# Without the test list's GoogleTest and Google Benchmark, CMake configures
+# the game alone.
+cmake -S "$source" -B "$work/play" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >"$work/log" 2>&1 ||
+  fail "CMake cannot configure the game without the test packages: $(cat "$work/log")"
+targets=$(cmake --build "$work/play" --target help)
+for target in hekiraplane hekiraplane-replay hekiraplane-man; do
+  grep -qx "\.\.\. $target" <<<"$targets" || fail "the game alone has no target $target"
+done
+if grep -qx '\.\.\. hekira_tests' <<<"$targets"; then fail "the game alone still builds the tests"; fi
+all=$("$source/scripts/install-deps" --list test)
+for list in run web windows deb; do
+  for package in $("$source/scripts/install-deps" --list "$list"); do
+    grep -qx "$package" <<<"$all" || fail "make test does not install $package of the $list list"
+  done
+done
+echo "installed, uninstalled and refused as expected; each target asks for its own packages"

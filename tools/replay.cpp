@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/Copyright.h"
 #include "host/KeyScript.h"
 #include "host/OutputFile.h"
 #include "host/RunLink.h"
@@ -298,7 +299,9 @@ int main(int argc, char** argv) {
         case Request::Help:
             return Print("--help", Usage);
         case Request::Version:
-            return Print("--version", "hekiraplane-replay " HEKIRA_VERSION "\n");
+            return Print(
+                "--version",
+                ("hekiraplane-replay " HEKIRA_VERSION "\n" + std::string(Copyright)).c_str());
         case Request::Run:
             break;
     }

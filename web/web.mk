@@ -23,11 +23,11 @@ WEB_EXPORTS := $(subst $(web_space),$(web_comma),$(addprefix _Hekira,Start KeyDo
   CanvasRgba StateSize SaveState RestoreState RecordRead RecordError RecordErrorLine \
   RecordHasSeed RecordSeed RecordHasEnd RecordEnd RecordEventCount RecordEventTick \
   RecordEventKind RecordEventKey RecordFeed RecordLink RecordText) _malloc _free)
-WEB_PAGE := index.html host.js core.js clock.js keys.js
+WEB_PAGE := index.html host.js core.js clock.js keys.js LICENSE
 WEB_FONT := hekira-label-gothic.woff2
 
 .PHONY: web run-web
-web: deps $(WEB_SITE)/hekiraplane.wasm $(addprefix $(WEB_SITE)/,$(WEB_PAGE)) $(WEB_SITE)/$(WEB_FONT)
+web: deps-web $(WEB_SITE)/hekiraplane.wasm $(addprefix $(WEB_SITE)/,$(WEB_PAGE)) $(WEB_SITE)/$(WEB_FONT)
 
 run-web: web
 	node web/serve.js $(WEB_SITE) $(WEB_PORT)
@@ -71,6 +71,11 @@ $(WEB_SITE)/hekiraplane.wasm: $(WEB_OBJECTS)
 	  -sEXPORTED_FUNCTIONS=$(WEB_EXPORTS) -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
 
 $(WEB_SITE)/%: web/%
+	@mkdir -p $(WEB_SITE)
+	@cp $< $@
+
+# The game's licence travels with every copy of the page.
+$(WEB_SITE)/LICENSE: LICENSE
 	@mkdir -p $(WEB_SITE)
 	@cp $< $@
 

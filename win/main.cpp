@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/CommandLine.h"
+#include "host/Copyright.h"
 #include "host/KeyRecord.h"
 #include "host/Playback.h"
 #include "host/RunLink.h"
@@ -115,7 +116,7 @@ int main() {
         case Request::Help:
             return Show(Help);
         case Request::Version:
-            return Show(HEKIRA_PRODUCT_NAME " " HEKIRA_VERSION "\n");
+            return Show(HEKIRA_PRODUCT_NAME " " HEKIRA_VERSION "\n" + std::string(Copyright));
         case Request::Run:
             break;
     }

@@ -325,6 +325,13 @@ print(sorted({r.toUnicode() for r in TTFont(sys.argv[1])["name"].names if r.name
     expect("the note on the face is served", (await page.request.get(`${server.address}FONT.txt`)).status(), 200);
   });
 
+  await step("the footer links to the game's licence, which the folder carries", async () => {
+    const href = await page.getAttribute("footer a#licence", "href");
+    const licence = await page.request.get(new URL(href, server.address).href);
+    expect("the licence is served", licence.status(), 200);
+    expect("the licence is the game's", await licence.text(), fs.readFileSync(path.join(__dirname, "../../LICENSE"), "utf8"));
+  });
+
   await step("without WebAssembly the page says so in one line", async () => {
     const context = await browser.newContext();
     await context.addInitScript(() => delete window.WebAssembly);

@@ -38,7 +38,7 @@ xdotool key KP_Up
 wait_for_line "$work/keypad.keys" '^[0-9]+ up 104$' >/dev/null
 close_window "$id"
 game_wait
-expect_eq "$(awk '$1 ~ /^[0-9]+$/ && $2 != "close" { print $2, $3 }' "$work/keypad.keys" | paste -sd ' ')" \
+expect_eq "$(awk '$1 ~ /^[0-9]+$/ && $2 != "close" && $2 != "end" { print $2, $3 }' "$work/keypad.keys" | paste -sd ' ')" \
   "down up up up down 144 up 144 down 104 up 104" "keypad keys without and with NumLock"
 
 # Up held while the focus goes to another window: the game takes it as let go

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SIGINT, SIGTERM and SIGHUP end the game with 128 + the signal's number. The
-# record is kept, ends with a line saying that the game was interrupted, and
-# plays again in the replay tool.
+# record is kept, ends with a line saying that the game was interrupted and
+# its end line, and plays again in the replay tool.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -23,15 +23,16 @@ for signal in INT TERM HUP; do
   game_wait
   expect_eq "$game_status" $((128 + $(kill -l "$signal"))) "exit status after SIG$signal"
   expect_eq "$(cat "$work/stderr")" "" "the game's stderr after SIG$signal"
-  last=$(tail -n 1 "$record")
-  [[ $last =~ ^#\ interrupted\ by\ SIG$signal\ after\ tick\ ([0-9]+)$ ]] ||
-    fail "the record after SIG$signal does not end with '# interrupted by SIG$signal after tick T': $(cat "$record")"
+  last=$(tail -n 2 "$record" | paste -sd ' ')
+  [[ $last =~ ^#\ interrupted\ by\ SIG$signal\ after\ tick\ ([0-9]+)\ ([0-9]+)\ end$ ]] &&
+    ((BASH_REMATCH[1] == BASH_REMATCH[2])) ||
+    fail "the record after SIG$signal does not end with '# interrupted by SIG$signal after tick T' and 'T end': $(cat "$record")"
   ticks=${BASH_REMATCH[1]}
-  "$replay" --keys "$record" --ticks "$ticks" --trace "$work/trace" 2>"$work/replay.err" ||
+  # No --ticks: the end line gives them. Keys that came after the last tick
+  # did nothing, and are not replayed.
+  "$replay" --keys "$record" --trace "$work/trace" 2>"$work/replay.err" ||
     fail "the replay tool could not play the record after SIG$signal: $(cat "$work/replay.err")"
-  # Keys that came after the last tick did nothing, and are only warned of.
-  expect_eq "$(grep -v '^hekiraplane-replay: warning: ' "$work/replay.err" || true)" "" \
-    "the replay tool's stderr"
+  expect_eq "$(cat "$work/replay.err")" "" "the replay tool's stderr"
   [[ $(tail -n 1 "$work/trace") == "{\"tick\":$ticks,"* ]] ||
     fail "the replayed record does not reach tick $ticks: $(tail -n 1 "$work/trace")"
   expect_eq "$(beside_files)" "" "files left beside the record"

@@ -16,7 +16,9 @@ run() {
 }
 
 run --version
-expect_eq "$status/$out/$err" "0/HekiraPlane 1.0/" "--version: status/stdout/stderr"
+expect_eq "$status/$out/$err" "0/HekiraPlane 1.0
+Copyright (c) 2026 The HekiraPlane authors
+MIT licence: see LICENSE/" "--version: status/stdout/stderr"
 run --help
 expect_eq "$status/$err" "0/" "--help: status/stderr"
 grep -q '^usage: hekiraplane ' <<<"$out" || fail "--help shows no usage line: $out"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The players' zip holds the game, its read-me and the licence texts and
+# The players' zip holds the game, its read-me, the game's licence and the
+# runtime libraries' licence texts and
 # nothing else; both programs import only DLLs that every Windows 10 and 11
 # has; the game unpacked from the zip runs under Wine and ends with status 0.
 set -euo pipefail
@@ -20,9 +21,10 @@ zip=$HEKIRA_WINDOWS_BUILD/hekiraplane-1.0-windows-x86_64.zip
 [[ -f $zip ]] || fail "no $zip: build it with make windows"
 top=hekiraplane-1.0-windows-x86_64
 expect_eq "$(unzip -Z1 "$zip" | grep -v '/$' | sort | paste -sd ' ')" \
-  "$top/LICENSES/gcc-runtime.txt $top/LICENSES/mingw-w64-runtime.txt $top/LICENSES/stb.txt $top/README.txt $top/hekiraplane.exe" \
+  "$top/LICENSE.txt $top/LICENSES/gcc-runtime.txt $top/LICENSES/mingw-w64-runtime.txt $top/LICENSES/stb.txt $top/README.txt $top/hekiraplane.exe" \
   "the zip's files"
 unzip -q "$zip" -d "$work/unpacked"
+cmp -s "$work/unpacked/$top/LICENSE.txt" "$(dirname "$0")/../../LICENSE" || fail "the zip's LICENSE.txt is not the game's LICENSE"
 grep -q 'hekiraplane.exe' "$work/unpacked/$top/README.txt" || fail "the read-me does not say what to start"
 
 game_start "$wine_bin/wine64" "$work/unpacked/$top/hekiraplane.exe"

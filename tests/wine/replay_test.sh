@@ -84,6 +84,7 @@ done <<CASES
 --seed 9 --course -
 --seed 1 --ticks 2 --keys $work/bad.keys --trace -
 --seed 1 --ticks x
+--version
 CASES
 
 # A trace over an existing file replaces it whole.
