@@ -1,7 +1,6 @@
 #include "host/RunLink.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <vector>
 
