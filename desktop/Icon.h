@@ -9,3 +9,8 @@
 // row by row from the top-left: opaque in the picture's colour where its
 // mask is white, fully transparent elsewhere.
 std::vector<unsigned char> MaskedIcon(const Picture& picture, const Picture& mask, int scale);
+
+// The picture as above, centred on a `size` x `size` square of the opaque
+// colour `background`: an icon that a launcher may cut to any shape.
+std::vector<unsigned char> MaskedIconOn(const Picture& picture, const Picture& mask, int scale,
+                                        int size, COLORREF background);

@@ -1,5 +1,9 @@
 // hekira-make-icons DIR: writes DIR/64x64/hekiraplane.png and
 // DIR/128x128/hekiraplane.png from the embedded level plane picture.
+// hekira-make-icons --web DIR: the web page's icons from the same picture:
+// DIR/icon-64.png (its favicon), DIR/icon-192.png, DIR/icon-512.png and
+// DIR/icon-maskable-512.png (on the sky's colour, inside the middle circle
+// that a launcher's mask always keeps).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -40,11 +44,36 @@ std::string WriteIcon(const std::filesystem::path& path, int size,
     return {};
 }
 
+// The stage's light blue sky.
+constexpr COLORREF Sky = 0x00FFC0C0;
+
+int WebIcons(const std::filesystem::path& dir) {
+    const Pictures& pictures = BuiltInPictures();
+    const Picture& plane = pictures.pctPlane;
+    const Picture& mask = pictures.pctPlaneMask;
+    for (int scale : {1, 3, 8}) {
+        const std::string name = "icon-" + std::to_string(plane.Width * scale) + ".png";
+        const std::string error =
+            WriteIcon(dir / name, plane.Width * scale, MaskedIcon(plane, mask, scale));
+        if (!error.empty()) {
+            return Fail(error);
+        }
+    }
+    // 256 of 512 pixels: the square's corners stay inside the circle of
+    // 40 % of the size that every mask keeps.
+    const std::string error =
+        WriteIcon(dir / "icon-maskable-512.png", 512, MaskedIconOn(plane, mask, 4, 512, Sky));
+    return error.empty() ? 0 : Fail(error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: hekira-make-icons DIR\n", stderr);
+    if (argc == 3 && std::string(argv[1]) == "--web") {
+        return WebIcons(argv[2]);
+    }
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fputs("usage: hekira-make-icons DIR\n       hekira-make-icons --web DIR\n", stderr);
         return 2;
     }
     const Pictures& pictures = BuiltInPictures();

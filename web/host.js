@@ -8,10 +8,19 @@
   const endedBox = document.getElementById("ended");
   const newGameButton = document.getElementById("new-game");
   const download = document.getElementById("download");
+  const seedShown = document.getElementById("seed");
 
-  if (typeof WebAssembly !== "object") {
+  // Where the page cannot work, it says so in its one line of help.
+  const cannot = location.protocol === "file:"
+    ? "HekiraPlane cannot run from a file: serve this folder over HTTP: make run-web, or any static web server."
+    : typeof WebAssembly !== "object"
+      ? "HekiraPlane needs WebAssembly, which this browser does not offer."
+      : !(canvas.getContext && canvas.getContext("2d"))
+        ? "HekiraPlane needs a canvas to draw on (HTML canvas 2D), which this browser does not offer."
+        : "";
+  if (cannot) {
     document.getElementById("frame").hidden = true;
-    help.textContent = "HekiraPlane needs WebAssembly, which this browser does not offer.";
+    help.textContent = cannot;
     return;
   }
 
@@ -22,8 +31,8 @@
   const params = new URLSearchParams(location.search);
   // ?clock=test: no timer; the tests step the ticks themselves.
   const testClock = params.get("clock") === "test";
-  const face = '"Hekira Label Gothic"';
   const context = canvas.getContext("2d");
+  const labelLayer = new LabelLayer(document.getElementById("labels"));
 
   let core = null;
   let seed = 0;
@@ -35,8 +44,14 @@
   let ended = false;
   let shown = { changes: 0, repaints: 0 };
   let recordUrl = null;
-  // Presents so far, and when each tick of the real timer was found due.
+  // The seed the address names, kept by every new game.
+  let askedSeed = null;
+  // Presents so far, and when each of the last ticks of the real timer was
+  // found due (a bounded list: the page may run for days).
   const stats = { presents: 0, tickTimes: [] };
+  const TickTimesKept = 4096;
+  // Keys pressed without a pointer, released after the next tick.
+  let tapped = [];
 
   function clockSeed() {
     return (Date.now() ^ Math.floor(performance.now() * 1000)) >>> 0;
@@ -48,42 +63,10 @@
     return value <= 4294967295 ? value : null;
   }
 
-  const colour = (c) => `rgb(${c & 255}, ${(c >> 8) & 255}, ${(c >> 16) & 255})`;
-
-  // The canvas, then each visible label in painting order, clipped to its box
-  // and aligned in it, its text's top at the box's top as on the desktop.
+  // The canvas, then the visible labels over it on their own layer.
   function present() {
     context.putImageData(new ImageData(core.canvasRgba(), 640, 480), 0, 0);
-    for (const label of core.labels()) {
-      if (!label.visible || !label.caption) continue;
-      context.save();
-      context.beginPath();
-      context.rect(label.left, label.top, label.width, label.height);
-      context.clip();
-      // The face has no bold or italic of its own: the browser emboldens it,
-      // and italic is the desktop's slant, made here by shearing.
-      const px = (label.points * 96) / 72;
-      context.font = `${label.bold ? "bold " : ""}${px}px ${face}`;
-      context.fillStyle = colour(label.color);
-      // The desktop's bold thickens large text more than the browser's does:
-      // an outline makes up the difference, none at 24 px and 3 px at 96 px,
-      // as measured against the desktop's own rendering of the title.
-      const thicken = label.bold ? Math.max(0, (px - 24) / 24) : 0;
-      context.textAlign = label.alignRight ? "right" : "left";
-      context.textBaseline = "alphabetic";
-      // The baseline a whole pixel below the top, as FreeType rounds the ascent up.
-      const ascent = Math.ceil(context.measureText(label.caption).fontBoundingBoxAscent);
-      context.translate(label.alignRight ? label.left + label.width : label.left, label.top + ascent);
-      if (label.italic) context.transform(1, 0, -0.207, 1, 0, 0);
-      context.fillText(label.caption, 0, 0);
-      if (thicken) {
-        context.strokeStyle = context.fillStyle;
-        context.lineWidth = thicken;
-        context.lineJoin = "round";
-        context.strokeText(label.caption, 0, 0);
-      }
-      context.restore();
-    }
+    labelLayer.draw(core.labels());
     stats.presents++;
   }
 
@@ -92,12 +75,18 @@
   function step() {
     core.tick();
     ticks++;
+    // The desktop program would be gone: nothing more is shown.
+    if (core.ended()) {
+      end();
+      return;
+    }
+    for (const code of tapped) if (held.has(code)) release(code, 0);
+    tapped = [];
     const now = { changes: core.changes(), repaints: core.repaints() };
     if (now.changes !== shown.changes || now.repaints !== shown.repaints) {
       shown = now;
       present();
     }
-    if (core.ended()) end();
   }
 
   function schedule() {
@@ -113,6 +102,7 @@
     }
     clock.ticked(now);
     stats.tickTimes.push(now);
+    if (stats.tickTimes.length > TickTimesKept) stats.tickTimes.splice(0, stats.tickTimes.length - TickTimesKept);
     step();
     if (!ended) schedule();
   }
@@ -137,7 +127,9 @@
     ticks = 0;
     ended = false;
     held = new Set();
+    tapped = [];
     record = [`# replay: --seed ${seed}`];
+    seedShown.textContent = `\u00b7 seed ${seed}`;
     stats.tickTimes = [];
     core.start(seed);
     document.title = core.caption();
@@ -154,6 +146,7 @@
   }
 
   function newSeed() {
+    if (askedSeed !== null) return askedSeed;
     let next = clockSeed();
     if (next === seed) next = (next + 1) >>> 0;
     return next;
@@ -172,26 +165,37 @@
     core.keyUp(code, shift);
   }
 
-  // The game has the keyboard unless a control of the page (the link, the
-  // button) has the focus.
+  // A key for the game: Space after the end starts a new game (a first
+  // press, not the held key's auto-repeat).
+  function press(code, shift, repeat) {
+    if (ended) {
+      if (code === 32 && !repeat) newGame(newSeed());
+      return;
+    }
+    held.add(code);
+    recordKey(true, code); // an auto-repeat too, as the desktop's record has it
+    core.keyDown(code, shift);
+  }
+
   const gameHasFocus = () => document.activeElement === canvas || document.activeElement === document.body;
+  // What a focused control of the page keeps for itself: Tab moves on, Enter
+  // follows a link, Space and Enter press a button; the modifiers of Shift+Tab.
+  const pageKeeps = (event) => [9, 16, 17, 18, 91, 92].includes(virtualKey(event.code, event.key)) ||
+    event.key === "Enter" || (event.key === " " && document.activeElement.tagName === "BUTTON");
+  // The browser keeps Tab, the function keys (F11) and its shortcuts.
+  const browserKeeps = (event) => event.key === "Tab" || /^F[0-9]+$/.test(event.key) ||
+    event.ctrlKey || event.altKey || event.metaKey;
 
   window.addEventListener("keydown", (event) => {
     if (!core) return;
-    if (ended) {
-      if (event.code === "Space" && event.target !== newGameButton) {
-        event.preventDefault();
-        newGame(newSeed());
-      }
-      return;
+    if (!gameHasFocus()) {
+      if (pageKeeps(event)) return;
+      canvas.focus(); // the keys come back to the game
     }
-    if (!gameHasFocus()) return;
     const code = virtualKey(event.code, event.key);
     if (!code) return;
-    if (code === 32 || (code >= 37 && code <= 40)) event.preventDefault();
-    held.add(code);
-    recordKey(true, code); // an auto-repeat too, as the desktop's record has it
-    core.keyDown(code, shiftState(event));
+    if (!browserKeeps(event)) event.preventDefault();
+    press(code, shiftState(event), event.repeat);
   });
 
   window.addEventListener("keyup", (event) => {
@@ -218,6 +222,33 @@
   });
 
   canvas.addEventListener("mousedown", () => canvas.focus());
+  window.addEventListener("pointerdown", (event) => {
+    if (event.pointerType === "touch" && !event.target.closest("a, #under button, #ended button")) canvas.focus();
+  });
+
+  const layout = installLayout({
+    frame: document.getElementById("frame"),
+    under: document.getElementById("under"),
+    controls: {
+      climb: document.getElementById("climb"), jump: document.getElementById("jump"), back: document.getElementById("back"),
+    },
+  }, (scale) => {
+    labelLayer.resize(scale);
+    if (core) labelLayer.draw(core.labels());
+  });
+  const controls = document.getElementById("controls");
+  installTouchControls({
+    root: controls,
+    climb: document.getElementById("climb"), jump: document.getElementById("jump"), back: document.getElementById("back"),
+  }, (code, down) => {
+    if (!core) return;
+    if (down) press(code, 0, false);
+    else if (held.has(code)) release(code, 0);
+  }, (code) => tapped.push(code), () => {
+    document.getElementById("how").textContent = "Hold Climb to climb \u00b7 Jump: jump, start \u00b7 Back: to the title, end";
+    layout.touched();
+  });
+  installFullScreen(document.getElementById("full-screen"), () => !controls.hidden);
   newGameButton.addEventListener("click", () => newGame(newSeed()));
 
   // The run so far as a key script, in the desktop's record format.
@@ -255,19 +286,20 @@
   let firstSeed = clockSeed();
   if (params.has("seed")) {
     const asked = params.get("seed");
-    const parsed = parseSeed(asked);
-    if (parsed === null) {
+    askedSeed = parseSeed(asked);
+    if (askedSeed === null) {
       say(`"${asked}" is not a seed (a whole number from 0 to 4294967295): seed ${firstSeed} from the clock instead.`);
     } else {
-      firstSeed = parsed;
+      firstSeed = askedSeed;
     }
   }
 
-  const fontReady = document.fonts.load(`24px ${face}`).catch(() => []);
+  const fontReady = document.fonts.load(`24px ${LabelFace}`).catch(() => []);
   HekiraModule()
     .then((module) => fontReady.then(() => {
       core = wrapCore(module);
       newGame(firstSeed);
+      keepOffline();
     }))
     .catch((error) => say(`HekiraPlane could not start: ${error}`));
 })();

@@ -23,14 +23,33 @@ WEB_EXPORTS := $(subst $(web_space),$(web_comma),$(addprefix _Hekira,Start KeyDo
   CanvasRgba StateSize SaveState RestoreState RecordRead RecordError RecordErrorLine \
   RecordHasSeed RecordSeed RecordHasEnd RecordEnd RecordEventCount RecordEventTick \
   RecordEventKind RecordEventKey RecordFeed RecordLink RecordText) _malloc _free)
-WEB_PAGE := index.html host.js core.js clock.js keys.js LICENSE
+WEB_PAGE := index.html host.js core.js clock.js keys.js layout.js labels.js touch.js fullscreen.js \
+  offline.js manifest.webmanifest LICENSE
 WEB_FONT := hekira-label-gothic.woff2
+# Drawn from the level plane by the desktop's icon tool.
+WEB_ICONS := $(addprefix $(WEB_SITE)/,icon-64.png icon-192.png icon-512.png icon-maskable-512.png)
+WEB_ICON_TOOL := build/desktop/hekira-make-icons
+# WEB_HOST=0.0.0.0 serves to the local network too (a phone on the same Wi-Fi).
+WEB_HOST ?= 127.0.0.1
 
-.PHONY: web run-web
-web: deps-web $(WEB_SITE)/hekiraplane.wasm $(addprefix $(WEB_SITE)/,$(WEB_PAGE)) $(WEB_SITE)/$(WEB_FONT)
+.PHONY: web run-web web-icon-tool
+# The service worker names every other file of the site by its content, so
+# it is written last, after whatever else `web:` depends on (here or in
+# another line), and only when the site has changed.
+web: deps-web $(WEB_SITE)/hekiraplane.wasm $(addprefix $(WEB_SITE)/,$(WEB_PAGE)) $(WEB_SITE)/$(WEB_FONT) $(WEB_ICONS)
+	@node web/make-sw.js web/sw.js $(WEB_SITE)
 
 run-web: web
-	node web/serve.js $(WEB_SITE) $(WEB_PORT)
+	node web/serve.js $(WEB_SITE) $(WEB_PORT) $(WEB_HOST)
+
+# cmake decides whether the tool is out of date; the icons follow its time stamp.
+$(WEB_ICON_TOOL): web-icon-tool
+	@:
+web-icon-tool: configure
+	@cmake --build build --target hekira-make-icons >/dev/null
+$(WEB_ICONS) &: $(WEB_ICON_TOOL) web/repack-png
+	@$(WEB_ICON_TOOL) --web $(WEB_SITE)
+	@/usr/bin/python3 web/repack-png $(WEB_ICONS)
 
 $(WEB_DIR)/EmbeddedPictures.cpp: $(WEB_PICTURES) assets/embed.cmake
 	@mkdir -p $(WEB_DIR)

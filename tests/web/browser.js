@@ -44,4 +44,54 @@ function servePage(site) {
   });
 }
 
-module.exports = { launchChromium, servePage };
+// The driver that page_checks.js runs its checks over, in Chromium: a new
+// context for each open() with the screen's size, device pixel ratio and
+// touch (as a phone: isMobile), fingers through the DevTools protocol's
+// touch input. page() is the playwright page, for screenshots of failures.
+function chromiumDriver(browser, address) {
+  let context = null;
+  let page = null;
+  let cdp = null;
+  const fingers = new Map();
+  const points = () => [...fingers.entries()].map(([id, [x, y]]) => ({ id, x, y }));
+  const keys = { ArrowUp: "ArrowUp", Space: "Space", Escape: "Escape" };
+  return {
+    name: "Chromium",
+    page: () => page,
+    async open(query, screen) {
+      if (context) await context.close();
+      fingers.clear();
+      context = await browser.newContext({
+        viewport: { width: screen.width, height: screen.height }, deviceScaleFactor: screen.dpr,
+        isMobile: !!screen.touch, hasTouch: !!screen.touch,
+      });
+      page = await context.newPage();
+      cdp = await context.newCDPSession(page);
+      await page.goto(`${address}${query}`);
+      await page.waitForFunction(() => window.hekiraPage && hekiraPage.presents > 0, null, { timeout: 20000 });
+    },
+    evaluate: (fn, arg) => page.evaluate(fn, arg),
+    async touchDown(id, x, y) {
+      fingers.set(id, [x, y]);
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: points() });
+    },
+    async touchMove(id, x, y) {
+      fingers.set(id, [x, y]);
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: points() });
+    },
+    async touchUp(id) {
+      const [x, y] = fingers.get(id);
+      fingers.delete(id);
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [{ id, x, y }] });
+    },
+    async touchCancel() {
+      fingers.clear();
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchCancel", touchPoints: [] });
+    },
+    key: (down, name) => (down ? page.keyboard.down(keys[name]) : page.keyboard.up(keys[name])),
+    screenshot: () => page.screenshot(),
+    close: () => (context ? context.close() : undefined),
+  };
+}
+
+module.exports = { launchChromium, servePage, chromiumDriver };

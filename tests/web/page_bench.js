@@ -1,6 +1,8 @@
 // page_bench.js SITE: the page's figures in headless Chromium. Prints each as
 // a SUMMARY line: figure, value, goal, met / not met.
-//   the whole download, compressed (gzip -9, as a static server sends it)
+//   the whole download, compressed (gzip -9, as a static server sends it;
+//   PNGs and the face as they are): every file of the site, as the offline
+//   worker fetches them all
 //   navigation to the title's first frame, median of several page loads
 //   one tick with its drawing, and one presented frame, in the page
 //   the tick period on the real timer over PERIOD_SECONDS (default 60)
@@ -24,13 +26,15 @@ function summary(figure, value, goal, met) {
 }
 
 (async () => {
-  // What a browser fetches: the page, its scripts, the module and the face.
-  const files = ["index.html", "clock.js", "keys.js", "core.js", "hekiraplane.js", "host.js",
-    "hekiraplane.wasm", "hekira-label-gothic.woff2"];
+  // What a browser fetches: the page, its scripts, the module, the face, the
+  // manifest and its icons, and what the worker keeps: every file of the site.
+  const files = fs.readdirSync(site).filter((f) => fs.statSync(path.join(site, f)).isFile()).sort();
   let total = 0;
   for (const file of files) {
     const bytes = fs.readFileSync(path.join(site, file));
-    const sent = Math.min(bytes.length, zlib.gzipSync(bytes, { level: 9 }).length);
+    // Servers send pictures and faces as they are: they are compressed already.
+    const packed = /\.(png|woff2)$/.test(file);
+    const sent = packed ? bytes.length : Math.min(bytes.length, zlib.gzipSync(bytes, { level: 9 }).length);
     console.log(`${file}: ${bytes.length} bytes, ${sent} sent`);
     total += sent;
   }

@@ -226,16 +226,26 @@ async function canvasMatchesCore() {
     if (!(held[held.length - 1] < held[0])) throw new Error(`the plane did not climb under Up: planeY ${held}`);
   });
 
-  await step("Esc on the title ends the game; Space starts a new one with a new seed", async () => {
-    const before = await state();
+  await step("Esc on the title ends the game; Space starts a new one on the address's seed", async () => {
+    // Space and Esc together: the game starts (the stage clears the canvas
+    // to blue) and ends in the same tick, which the page does not show.
+    const presents = await page.evaluate(() => hekiraPage.presents);
+    await page.keyboard.down("Space");
     await pressOverTick("Escape");
+    await page.keyboard.up("Space");
     expect("ended", (await state()).ended, true);
     expect("the message shown", await page.isVisible("#ended"), true);
+    expect("presents in the tick that ended", await page.evaluate(() => hekiraPage.presents), presents);
+    const corner = await page.evaluate(() => [...document.getElementById("game").getContext("2d").getImageData(0, 0, 1, 1).data]);
+    expect("the title's black still shown", corner, [0, 0, 0, 255]);
+    // The Space still held from before the end is the key's auto-repeat.
+    await page.evaluate(() => window.dispatchEvent(new KeyboardEvent("keydown", { code: "Space", key: " ", repeat: true })));
+    expect("an auto-repeated Space leaves the end", (await state()).ended, true);
     await page.keyboard.press("Space");
     const after = await state();
-    expect("a new run at the title", [after.ended, after.ticks, after.scene], [false, 0, 0]);
-    if (after.seed === before.seed) throw new Error(`the new game has the old seed ${after.seed}`);
-    expect("the record starts again", await page.evaluate(() => hekiraPage.record), `# replay: --seed ${after.seed}\n0 end\n`);
+    expect("a new run at the title on seed 2", [after.ended, after.ticks, after.scene, after.seed], [false, 0, 0, 2]);
+    expect("the seed shown", await page.textContent("#seed"), "\u00b7 seed 2");
+    expect("the record starts again", await page.evaluate(() => hekiraPage.record), "# replay: --seed 2\n0 end\n");
     await pressOverTick("Escape");
     await page.click("#new-game");
     expect("the button starts a new run", (await state()).ended, false);
@@ -258,6 +268,16 @@ async function canvasMatchesCore() {
     await page.keyboard.up("ArrowUp");
     const lines = (await page.evaluate(() => hekiraPage.record)).trim().split("\n").slice(-5, -2);
     expect("the record", lines, ["1 down up", "1 down up", "1 down up"]);
+  });
+
+  await step("without a seed in the address, a new game has a new seed", async () => {
+    await open("?clock=test");
+    const before = await state();
+    await pressOverTick("Escape");
+    await page.keyboard.press("Space");
+    const after = await state();
+    if (after.ended || after.seed === before.seed) throw new Error(`the new game: ${JSON.stringify(after)}, before ${before.seed}`);
+    expect("the seed shown", await page.textContent("#seed"), `\u00b7 seed ${after.seed}`);
   });
 
   for (const [query, message] of [["?seed=abc", '"abc" is not a seed'], ["?seed=4294967296", '"4294967296" is not a seed'], ["?seed=-1", '"-1" is not a seed']]) {
@@ -330,6 +350,94 @@ print(sorted({r.toUnicode() for r in TTFont(sys.argv[1])["name"].names if r.name
     const licence = await page.request.get(new URL(href, server.address).href);
     expect("the licence is served", licence.status(), 200);
     expect("the licence is the game's", await licence.text(), fs.readFileSync(path.join(__dirname, "../../LICENSE"), "utf8"));
+  });
+
+  await step("Tab moves to the page's links and the next key of the game comes back to it", async () => {
+    await open("?seed=2&clock=test");
+    await page.evaluate(() => window.addEventListener("keydown", (e) => (window.lastKeyPrevented = e.defaultPrevented)));
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    await page.keyboard.press("Tab");
+    expect("after Tab", await focused(), "download");
+    await page.keyboard.press("Tab");
+    expect("after a second Tab", await focused(), "full-screen");
+    await page.keyboard.press("Shift+Tab");
+    expect("after Shift+Tab", await focused(), "download");
+    await page.keyboard.down("ArrowUp");
+    expect("after Up", await focused(), "game");
+    expect("Up prevented", await page.evaluate(() => window.lastKeyPrevented), true);
+    await page.keyboard.up("ArrowUp");
+    const lines = (await page.evaluate(() => hekiraPage.record)).trim().split("\n").slice(1, -1);
+    expect("the keys the game had", lines.filter((l) => !/ 9$/.test(l) && !/ 16$/.test(l)), ["1 down up", "1 up up"]);
+  });
+
+  await step("the labels are the same where the engine gives no fontBoundingBoxAscent", async () => {
+    const layer = () => page.evaluate(() => {
+      const c = document.getElementById("labels");
+      const bytes = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      let sum = 0;
+      let drawn = 0;
+      for (let i = 3; i < bytes.length; i += 4) {
+        sum = (sum * 31 + bytes[i] + bytes[i - 1] * 7) >>> 0;
+        drawn += bytes[i] !== 0;
+      }
+      return { sum, drawn };
+    });
+    await open("?seed=2&clock=test");
+    const measured = await layer();
+    await open("?seed=2&clock=test", () => delete TextMetrics.prototype.fontBoundingBoxAscent);
+    expect("fontBoundingBoxAscent gone", await page.evaluate(() => "fontBoundingBoxAscent" in TextMetrics.prototype), false);
+    const fallen = await layer();
+    if (!measured.drawn) throw new Error("no label was drawn at all");
+    expect("the label layer (alpha and colour digest, pixels drawn)", fallen, measured);
+  });
+
+  await step("the full-screen control puts the page full screen and back", async () => {
+    await page.click("#full-screen");
+    await page.waitForFunction(() => document.fullscreenElement === document.documentElement, null, { timeout: 5000 });
+    // Its name follows the fullscreenchange event, which comes a frame later.
+    await page.waitForFunction(() => document.getElementById("full-screen").textContent === "Leave full screen", null, { timeout: 5000 });
+    await page.click("#full-screen");
+    await page.waitForFunction(() => !document.fullscreenElement, null, { timeout: 5000 });
+    await page.waitForFunction(() => document.getElementById("full-screen").textContent === "Full screen", null, { timeout: 5000 });
+  });
+
+  await step("the page is installable: its manifest, icons and favicon", async () => {
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const cdp = await page.context().newCDPSession(page);
+    const manifest = await cdp.send("Page.getAppManifest");
+    expect("manifest errors", manifest.errors, []);
+    const parsed = JSON.parse(manifest.data);
+    expect("names, display, orientation", [parsed.name, parsed.short_name, parsed.display, parsed.orientation],
+      ["HekiraPlane", "HekiraPlane", "fullscreen", "landscape"]);
+    const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+    // A test's browser context is always private: that one error is the test's.
+    expect("installability errors", installabilityErrors.filter((e) => e.errorId !== "in-incognito"), []);
+    const icons = [...parsed.icons, { src: "icon-64.png", sizes: "64x64", purpose: "favicon" }];
+    expect("the favicon", await page.evaluate(() => document.querySelector("link[rel=icon]").getAttribute("href")), "icon-64.png");
+    for (const icon of icons) {
+      const response = await page.request.get(`${server.address}${icon.src}`);
+      const body = await response.body();
+      expect(`${icon.src}: status and type`, [response.status(), response.headers()["content-type"]], [200, "image/png"]);
+      expect(`${icon.src}: its size`, `${body.readUInt32BE(16)}x${body.readUInt32BE(20)}`, icon.sizes);
+    }
+    if (!parsed.icons.some((i) => i.purpose === "maskable")) throw new Error("no maskable icon");
+  });
+
+  await step("opened from a file, the page says how to serve it", async () => {
+    const context = await browser.newContext();
+    page = await context.newPage();
+    await page.goto(`file://${path.resolve(site, "index.html")}`);
+    const help = await page.textContent("#help");
+    if (!help.includes("serve this folder over HTTP: make run-web, or any static web server")) throw new Error(`the page says ${JSON.stringify(help)}`);
+  });
+
+  await step("without a canvas the page says so in one line", async () => {
+    const context = await browser.newContext();
+    await context.addInitScript(() => (HTMLCanvasElement.prototype.getContext = () => null));
+    page = await context.newPage();
+    await page.goto(server.address);
+    const help = await page.textContent("#help");
+    if (!help.includes("needs a canvas")) throw new Error(`the page says ${JSON.stringify(help)}`);
   });
 
   await step("without WebAssembly the page says so in one line", async () => {

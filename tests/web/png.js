@@ -1,11 +1,15 @@
-// Reads the 8-bit RGB or RGBA PNGs that the replay tool's --shot writes:
-// resolves to { width, height, rgba } with every pixel as four bytes.
+// Reads 8-bit RGB or RGBA PNGs without interlace (the replay tool's --shot,
+// a browser's screenshot): { width, height, rgba } with every pixel as four
+// bytes. Decoded here, not by a browser, which may colour-manage them.
 "use strict";
 const fs = require("fs");
 const zlib = require("zlib");
 
 function readPng(file) {
-  const data = fs.readFileSync(file);
+  return readPngBuffer(fs.readFileSync(file), file);
+}
+
+function readPngBuffer(data, file = "the PNG") {
   if (data.toString("latin1", 1, 4) !== "PNG") throw new Error(`${file}: not a PNG`);
   let width = 0, height = 0, channels = 0;
   const idat = [];
@@ -53,4 +57,4 @@ function readPng(file) {
   return { width, height, rgba };
 }
 
-module.exports = { readPng };
+module.exports = { readPng, readPngBuffer };

@@ -1,10 +1,12 @@
 // rules_test.js SITE: the page's pure rules in node: when the next tick is
-// due, and which virtual-key code a browser key is.
+// due, which virtual-key code a browser key is, and where the picture and
+// the touch controls go on a screen.
 "use strict";
 const path = require("path");
 const site = process.argv[2];
 const { TickClock } = require(path.resolve(site, "clock.js"));
 const { virtualKey, scriptKeyName } = require(path.resolve(site, "keys.js"));
+const { planLayout } = require(path.resolve(site, "layout.js"));
 
 let failures = 0;
 function check(what, actual, expected) {
@@ -56,5 +58,47 @@ const keyCases = [
 for (const [code, key, vk] of keyCases) check(`key ${code} "${key}"`, virtualKey(code, key), vk);
 check("script names", [38, 32, 27, 37].map(scriptKeyName), ["up", "space", "esc", "37"]);
 
-console.log(failures ? `${failures} failed` : "ok: the tick clock and the key map");
+// Screens: [name, CSS width, height, device pixel ratio, the help line's
+// height]. Each is laid out without and with the touch controls.
+const screens = [
+  ["phone portrait", 390, 844, 3, 60], ["phone landscape", 844, 390, 3, 20],
+  ["small phone portrait", 320, 568, 2, 80], ["tablet portrait", 768, 1024, 2, 20],
+  ["tablet landscape", 1024, 768, 2, 20], ["laptop at 150 %", 911, 432, 1.5, 20],
+  ["4K window", 3840, 2160, 1, 20], ["a low window", 1200, 300, 1, 20], ["zoomed to 110 %", 1163.6, 602.7, 1.1, 20],
+];
+// The distance and score labels' boxes, which no control may cover.
+const labelBoxes = [[8, 8, 161, 33], [544, 8, 89, 33]];
+const overlap = (a, b) => a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height && b.top < a.top + a.height;
+const inside = (box, width, height) => box.left >= 0 && box.top >= 0 && box.left + box.width <= width + 1e-9 && box.top + box.height <= height + 1e-9;
+for (const [name, width, height, dpr, help] of screens) {
+  for (const touch of [false, true]) {
+    const what = `layout: ${name}${touch ? " with touch controls" : ""}`;
+    const { picture, helpTop, controls } = planLayout({ width, height, dpr, help, touch });
+    const device = [picture.left, picture.top, picture.width, picture.height].map((v) => v * dpr);
+    const whole = device.every((v) => Math.abs(v - Math.round(v)) < 1e-6);
+    check(`${what}: the picture on whole device pixels`, whole, true);
+    check(`${what}: the picture 4:3`, Math.round(device[2]) * 3, Math.round(device[3]) * 4);
+    check(`${what}: the picture inside the viewport`, inside(picture, width, height), true);
+    check(`${what}: the help line under the picture, inside the viewport`,
+      helpTop >= picture.top + picture.height - 1e-9 && helpTop + help <= height + 1e-9, true);
+    // As large as fits: the picture reaches across, or down to the help
+    // line (and the controls under it in portrait), within a few pixels.
+    const room = touch && height > width ? height - help - Math.max(64, Math.min(160, width * 0.25)) : height - help;
+    if (!(picture.width >= width - 20 || picture.height >= room - 20)) {
+      check(`${what}: the picture as large as fits`, [picture.width, picture.height], `across ${width} or down ${room}`);
+    }
+    if (!touch) continue;
+    const boxes = Object.values(controls);
+    check(`${what}: the controls inside the viewport`, boxes.every((b) => inside(b, width, height)), true);
+    check(`${what}: the controls apart`, boxes.some((a) => boxes.some((b) => a !== b && overlap(a, b))), false);
+    const onPicture = labelBoxes.map(([l, t, w, h]) => ({
+      left: picture.left + (l * picture.width) / 640, top: picture.top + (t * picture.height) / 480,
+      width: (w * picture.width) / 640, height: (h * picture.height) / 480,
+    }));
+    check(`${what}: the distance and score uncovered`, boxes.some((b) => onPicture.some((l) => overlap(b, l))), false);
+    check(`${what}: the controls a finger wide`, boxes.every((b) => b.width >= 40 && b.height >= 40), true);
+  }
+}
+
+console.log(failures ? `${failures} failed` : "ok: the tick clock, the key map and the layouts");
 process.exit(failures ? 1 : 0);
