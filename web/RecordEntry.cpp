@@ -102,6 +102,11 @@ EMSCRIPTEN_KEEPALIVE int32_t HekiraRecordEventKey(int32_t index) {
 // run ends there and the tick does not run. Any tick, in any order, so that
 // a host may restore a snapshot and feed on from there.
 EMSCRIPTEN_KEEPALIVE int32_t HekiraRecordFeed(double tick) {
+    // Only whole ticks that a record can hold: NaN or an infinity (what an
+    // undefined argument becomes) would trap in the conversion.
+    if (!(tick >= 1 && tick <= 9007199254740992.0)) {
+        return 0;
+    }
     const auto t = static_cast<int64_t>(tick);
     auto at = std::lower_bound(record.Events.begin(), record.Events.end(), t,
                                [](const KeyEvent& e, int64_t v) { return e.Tick < v; });
