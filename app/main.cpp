@@ -23,8 +23,8 @@ constexpr int BadArguments = 2;
 constexpr char ExitStatuses[] =
     "Exit status: 0 the game ended, 1 it could not start or the record could not be\n"
     "written whole, 2 bad arguments, a record file that cannot be made or a record\n"
-    "to watch that cannot be read, 128+N\n"
-    "ended by signal N (SIGINT, SIGTERM, SIGHUP; the record is kept).\n";
+    "to watch that cannot be read, 128+N ended by signal N (SIGINT, SIGTERM, SIGHUP;\n"
+    "the record is kept).\n";
 
 void Complain(const std::string& message) {
     std::fprintf(stderr, "hekiraplane: %s\n", message.c_str());

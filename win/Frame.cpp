@@ -1,6 +1,7 @@
 #include "win/Frame.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -23,16 +24,13 @@ struct ShownLabel {
 };
 std::vector<ShownLabel> shown;
 
-void Widen(Frame::Band& band, int top, int bottom) {
-    if (band.Empty()) {
-        band = {top, bottom};
-    } else {
-        band = {std::min(band.Top, top), std::max(band.Bottom, bottom)};
-    }
-}
+// The canvas's rectangles, then one box a label; the same handed to the host.
+std::array<CanvasRect, DamageMap::MaxRectangles + MainForm::LabelCount> rectangles;
+std::array<Frame::Area, DamageMap::MaxRectangles + MainForm::LabelCount> areas;
 
-// The rows of the labels that changed since they were last composed.
-void AddChangedLabels(Frame::Band& band) {
+// After the canvas's `count` rectangles, the boxes of the labels that
+// changed since they were last composed; the new count.
+int AddChangedLabels(int count) {
     for (size_t i = 0; i < MainForm::Labels.size(); ++i) {
         const Label& label = MainForm::Labels[i];
         ShownLabel& was = shown[i];
@@ -46,9 +44,14 @@ void AddChangedLabels(Frame::Band& band) {
         was.Visible = label.Visible;
         was.Caption = label.Caption;
         was.Color = label.ForeColor;
-        Widen(band, std::max(label.Box.Top, 0),
-              std::min(label.Box.Top + label.Box.Height, CanvasHeight));
+        const int left = std::max(label.Box.Left, 0), top = std::max(label.Box.Top, 0);
+        const int right = std::min(label.Box.Left + label.Box.Width, CanvasWidth);
+        const int bottom = std::min(label.Box.Top + label.Box.Height, CanvasHeight);
+        if (left < right && top < bottom) {
+            rectangles[static_cast<size_t>(count++)] = {left, top, right - left, bottom - top};
+        }
     }
+    return count;
 }
 
 }  // namespace
@@ -71,22 +74,19 @@ void SetButtonText(uint32_t color) {
     MainForm::Labels[MainForm::lblPosition].ForeColor = color;
 }
 
-Band Update() {
-    Band band;
-    const Canvas::Rows& damage = MainForm::canvas.Damage();
-    for (int y = 0; y < CanvasHeight; ++y) {
-        if (damage[y]) {
-            Widen(band, y, y + 1);
-        }
-    }
-    AddChangedLabels(band);
-    if (!band.Empty()) {
-        painter->PaintInto(MainForm::canvas, MainForm::Labels,
-                           {0, band.Top, CanvasWidth, band.Bottom - band.Top}, DibLayout,
-                           pixels.data(), CanvasWidth * static_cast<int>(sizeof(uint32_t)));
+std::span<const Area> Update() {
+    int count = MainForm::canvas.Damage().Rectangles(
+        std::span(rectangles.data(), DamageMap::MaxRectangles));
+    count = AddChangedLabels(count);
+    for (int i = 0; i < count; ++i) {
+        const CanvasRect& r = rectangles[static_cast<size_t>(i)];
+        painter->PaintInto(MainForm::canvas, MainForm::Labels, {r.Left, r.Top, r.Width, r.Height},
+                           DibLayout, pixels.data(),
+                           CanvasWidth * static_cast<int>(sizeof(uint32_t)));
+        areas[static_cast<size_t>(i)] = {r.Left, r.Top, r.Width, r.Height};
     }
     MainForm::canvas.ClearDamage();
-    return band;
+    return {areas.data(), static_cast<size_t>(count)};
 }
 
 const uint32_t* Pixels() {

@@ -4,14 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace Frame {
 
-// Rows [Top, Bottom) of the client image.
-struct Band {
-    int Top = 0, Bottom = 0;
-    bool Empty() const { return Top >= Bottom; }
+// A rectangle of the client image, in its pixels.
+struct Area {
+    int Left, Top, Width, Height;
 };
 
 // Opens the painter and renders the title's labels; on failure false, and
@@ -23,10 +23,11 @@ bool Open(std::string& error);
 void SetButtonText(uint32_t color);
 
 // Composes what changed since the last call into the client image: the
-// canvas's damaged rows and the boxes of the labels whose caption,
-// visibility or colour changed. Returns the rows that hold them, empty when
-// nothing changed; the first call composes the whole image.
-Band Update();
+// rectangles that cover the canvas's damaged pixels and the boxes of the
+// labels whose caption, visibility or colour changed. Returns those areas,
+// none when nothing changed, valid until the next call; the first call
+// composes the whole image.
+std::span<const Area> Update();
 
 // The client image as last composed: 640 x 480 pixels, 0x00RRGGBB row by
 // row from the top-left (a 32-bit DIB's layout).

@@ -285,41 +285,50 @@ private:
     // Shows what changed since the last present.
     void Present() {
         shown_ = HekiraChanges();
-        Show(Frame::Update());
+        for (const Frame::Area& area : Frame::Update()) {
+            Show(area);
+        }
     }
 
-    // Sends the rows of `band`, scaled, to the window.
-    void Show(Frame::Band band) {
-        if (!dc_ || band.Empty()) {
+    // Sends `area` of the client image, scaled, to the window.
+    void Show(const Frame::Area& area) {
+        if (!dc_ || area.Width <= 0 || area.Height <= 0) {
             return;
         }
         const int scale = place_.Scale;
-        const int width = HekiraCanvasWidth * scale;
-        const int rows = (band.Bottom - band.Top) * scale;
-        const uint32_t* pixels = Frame::Pixels() + band.Top * HekiraCanvasWidth;
-        if (scale > 1) {
-            ScaleRows(pixels, band.Bottom - band.Top, scale);
-            pixels = scaled_.data();
-        }
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -rows;  // top-down
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
-        SetDIBitsToDevice(dc_, place_.Left, place_.Top + band.Top * scale, width, rows, 0, 0, 0,
-                          rows, pixels, &info, DIB_RGB_COLORS);
+        const int x = place_.Left + area.Left * scale, y = place_.Top + area.Top * scale;
+        if (scale == 1) {
+            // The area's rows, out of the whole image's width: a top-down
+            // DIB of just those rows, read from the area's left edge.
+            info.bmiHeader.biWidth = HekiraCanvasWidth;
+            info.bmiHeader.biHeight = -area.Height;
+            SetDIBitsToDevice(dc_, x, y, area.Width, area.Height, area.Left, 0, 0, area.Height,
+                              Frame::Pixels() + area.Top * HekiraCanvasWidth, &info,
+                              DIB_RGB_COLORS);
+            return;
+        }
+        ScaleArea(area, scale);
+        info.bmiHeader.biWidth = area.Width * scale;
+        info.bmiHeader.biHeight = -area.Height * scale;
+        SetDIBitsToDevice(dc_, x, y, area.Width * scale, area.Height * scale, 0, 0, 0,
+                          area.Height * scale, scaled_.data(), &info, DIB_RGB_COLORS);
     }
 
-    // Each pixel `scale` times across, each row `scale` times down: nearest
-    // neighbour, as the picture's pixels are meant to be seen.
-    void ScaleRows(const uint32_t* source, int rows, int scale) {
-        const size_t width = static_cast<size_t>(HekiraCanvasWidth) * scale;
+    // The area into scaled_, each pixel `scale` times across, each row
+    // `scale` times down: nearest neighbour, as the picture's pixels are
+    // meant to be seen.
+    void ScaleArea(const Frame::Area& area, int scale) {
+        const size_t width = static_cast<size_t>(area.Width) * scale;
+        const uint32_t* source = Frame::Pixels() + area.Top * HekiraCanvasWidth + area.Left;
         uint32_t* target = scaled_.data();
-        for (int y = 0; y < rows; ++y, source += HekiraCanvasWidth) {
+        for (int y = 0; y < area.Height; ++y, source += HekiraCanvasWidth) {
             uint32_t* first = target;
-            for (int x = 0; x < HekiraCanvasWidth; ++x) {
+            for (int x = 0; x < area.Width; ++x) {
                 std::fill_n(target, scale, source[x]);
                 target += scale;
             }
@@ -347,7 +356,7 @@ private:
         }
         shown_ = HekiraChanges();
         Frame::Update();
-        Show({0, HekiraCanvasHeight});
+        Show({0, 0, HekiraCanvasWidth, HekiraCanvasHeight});
     }
 
     // Where the picture lies in the client area as it is now: at the
@@ -567,7 +576,7 @@ private:
     bool fullScreen_ = false;
     RECT windowed_{};  // the window's place before full screen
     Placement place_;
-    std::vector<uint32_t> scaled_;  // the rows of a present, scaled
+    std::vector<uint32_t> scaled_;  // an area of a present, scaled
 };
 
 }  // namespace

@@ -26,7 +26,7 @@ grep -q $'\r' "$work/out" && fail "--help writes \\r\\n line ends"
 
 # The Linux game's help, less what only Unix has: exit by signal.
 linux_help=$("${HEKIRA_GAME:?the Linux game}" --help)
-expect_eq "$out" "$(sed -e 's/, 128+N$/./' -e '/^ended by signal N/d' <<<"$linux_help")" \
+expect_eq "$out" "$(sed -e 's/, 128+N ended by signal N.*$/./' -e '/^the record is kept)\.$/d' <<<"$linux_help")" \
   "--help against the Linux game's, less its signals"
 grep -Eq 'SIG|128' <<<"$out" && fail "--help speaks of signals, which Windows does not send: $out"
 
