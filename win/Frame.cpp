@@ -24,6 +24,10 @@ struct ShownLabel {
 };
 std::vector<ShownLabel> shown;
 
+// Each SetDIBitsToDevice costs Wine about as much as a few thousand pixels:
+// fewer, larger rectangles than a display handed pixels would take.
+constexpr DamageMap::Merging WindowMerging{64, 40, 4000};
+
 // The canvas's rectangles, then one box a label; the same handed to the host.
 std::array<CanvasRect, DamageMap::MaxRectangles + MainForm::LabelCount> rectangles;
 std::array<Frame::Area, DamageMap::MaxRectangles + MainForm::LabelCount> areas;
@@ -76,7 +80,7 @@ void SetButtonText(uint32_t color) {
 
 std::span<const Area> Update() {
     int count = MainForm::canvas.Damage().Rectangles(
-        std::span(rectangles.data(), DamageMap::MaxRectangles));
+        std::span(rectangles.data(), DamageMap::MaxRectangles), WindowMerging);
     count = AddChangedLabels(count);
     for (int i = 0; i < count; ++i) {
         const CanvasRect& r = rectangles[static_cast<size_t>(i)];
