@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "host/RunLink.h"
+#include "host/Words.h"
 #include "shell/GameCore.h"
 
 namespace {
@@ -81,4 +83,18 @@ void Playback::Next() {
     }
     HekiraTick();
     ticks_ = tick;
+}
+
+std::optional<std::string> LoadPlayback(const std::string& value,
+                                        std::optional<Playback>& playback) {
+    KeyScript record;
+    if (auto error = LoadRecord("--watch", value, record)) {
+        return error;
+    }
+    if (!record.Seed) {
+        return "--watch " + Printable(value, 60) +
+               ": the record names no seed (its first line '# replay: --seed N')";
+    }
+    playback.emplace(std::move(record));
+    return std::nullopt;
 }

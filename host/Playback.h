@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "host/KeyScript.h"
 
@@ -52,3 +54,8 @@ private:
     bool closed_ = false;
     int speed_ = 2;  // in 1/4, 1/2, 1, 2, 4, 8
 };
+
+// The record that "--watch VALUE" names (a file, "-" or a link), read and
+// found to name its seed, into `playback`; else what is wrong with it.
+std::optional<std::string> LoadPlayback(const std::string& value,
+                                        std::optional<Playback>& playback);
