@@ -81,7 +81,7 @@ scenarios-regenerate: build
 	tests/scenarios/run --regenerate build/hekiraplane-replay
 
 # The README's pictures in docs/, drawn by the replay tool from a fixed seed and key script.
-pictures: deps-run configure
+pictures: deps-test configure
 	cmake --build build -j $(JOBS) --target hekiraplane-replay
 	scripts/pictures build/hekiraplane-replay
 
