@@ -4,7 +4,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -36,8 +36,14 @@ EMSCRIPTEN_KEEPALIVE int32_t HekiraRecordRead(const char* bytes, uint32_t size) 
     const std::string_view text(bytes ? bytes : "", bytes ? size : 0);
     KeyScript read;
     if (!ParseRecord(text, read, problem)) {
-        if (std::sscanf(problem.c_str(), "line %d:", &problemLine) != 1) {
-            problemLine = 0;
+        // "line N: ...". Read without sscanf, which would bring the whole of
+        // scanf into the module (10 KB of the page's download).
+        if (problem.starts_with("line ")) {
+            const char* end = problem.data() + problem.size();
+            const auto [stop, error] = std::from_chars(problem.data() + 5, end, problemLine);
+            if (error != std::errc() || stop == end || *stop != ':') {
+                problemLine = 0;
+            }
         }
         return 0;
     }
