@@ -109,6 +109,7 @@ int RunLoop(const LoopOptions& options) {
             case Playback::Control::Quit:
                 return false;
             case Playback::Control::Speed:
+            case Playback::Control::Paused:  // going on: the next tick a period from now
                 clock = TickClock(Clock::now(), period());
                 break;
             case Playback::Control::Stepped:
@@ -116,7 +117,6 @@ int RunLoop(const LoopOptions& options) {
                     repaint();
                 }
                 break;
-            case Playback::Control::Paused:
             case Playback::Control::None:
                 break;
         }
@@ -177,6 +177,14 @@ int RunLoop(const LoopOptions& options) {
             if (!handle(event)) {
                 return 0;
             }
+        }
+        if (options.Watch && !options.Watch->Playing()) {
+            // Paused or played out: no tick to wait for, only the viewer's
+            // keys (and a signal, seen within the wait).
+            if (SDL_WaitEventTimeout(&event, 100) && !handle(event)) {
+                return 0;
+            }
+            continue;
         }
         const auto now = Clock::now();
         if (clock.Due(now)) {

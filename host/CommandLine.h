@@ -27,7 +27,8 @@ inline constexpr const char* Help =
     "  --record FILE|-  also write this run's keys to FILE (or standard output), as a\n"
     "                   key script that hekiraplane-replay plays again (its first\n"
     "                   line holds the seed); FILE is replaced when the game ends\n"
-    "  --watch FILE|-|LINK  play back a record (any host's key script, or a run link\n"
+    "  --watch FILE|-|LINK\n"
+    "                   play back a record (any host's key script, or a run link\n"
     "                   'http...#run=...', or a file holding one) in the window:\n"
     "                   Space pause, Right one tick, + and - speed (1/4 to 8 times),\n"
     "                   Esc or closing the window ends\n"
@@ -38,8 +39,8 @@ inline constexpr const char* Help =
     "An option's value may also follow an '=' (--record=run.keys).\n"
     "Exit status: 0 the game ended, 1 it could not start or the record could not be\n"
     "written whole, 2 bad arguments, a record file that cannot be made or a record\n"
-    "to watch that cannot be read, 128+N\n"
-    "ended by signal N (SIGINT, SIGTERM, SIGHUP; the record is kept).\n";
+    "to watch that cannot be read, 128+N ended by signal N (SIGINT, SIGTERM, SIGHUP;\n"
+    "the record is kept).\n";
 
 // Reads the arguments; returns what is wrong with them, or nothing.
 std::optional<std::string> ParseCommandLine(int argc, char** argv, CommandLine& line);

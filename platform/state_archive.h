@@ -6,7 +6,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -74,20 +73,6 @@ public:
         }
     }
 
-    template <size_t N>
-    void Bits(std::bitset<N>& bits) {
-        for (size_t i = 0; i < N; i += 8) {
-            uint8_t byte = 0;
-            for (size_t b = 0; b < 8 && i + b < N; ++b) {
-                byte = static_cast<uint8_t>(byte | (bits[i + b] ? 1u << b : 0u));
-            }
-            Local(&byte, 1);
-            for (size_t b = 0; Loads() && b < 8 && i + b < N; ++b) {
-                bits[i + b] = (byte >> b & 1u) != 0;
-            }
-        }
-    }
-
     void Text(std::string& text) {
         auto length = static_cast<uint32_t>(text.size());
         Local(&length, sizeof length);
@@ -149,7 +134,7 @@ public:
 private:
     // A variable of the game: written by Save, skipped by Check, read by Load.
     void Field(void* field, size_t n) {
-        if (!Fits(n)) {
+        if (!Fits(n) || n == 0) {  // an empty list or text may have no storage at all
             return;
         }
         if (mode_ == Mode::Save) {
@@ -164,6 +149,9 @@ private:
     // A value of the walk's own (a length, a flag's byte, a run): written by
     // Save, read by Check and Load alike; zero past the buffer's end.
     void Local(void* value, size_t n) {
+        if (n == 0) {  // an empty list may have no storage at all
+            return;
+        }
         if (!Fits(n)) {
             std::memset(value, 0, n);
             return;

@@ -22,9 +22,9 @@ WEB_EXPORTS := $(subst $(web_space),$(web_comma),$(addprefix _Hekira,Start KeyDo
   TickInterval Canvas Changes Repaints LabelCount GetLabel Caption Ended Scene CanvasHash \
   CanvasRgba StateSize SaveState RestoreState RecordRead RecordError RecordErrorLine \
   RecordHasSeed RecordSeed RecordHasEnd RecordEnd RecordEventCount RecordEventTick \
-  RecordEventKind RecordEventKey RecordFeed RecordLink RecordText) _malloc _free)
+  RecordEventKind RecordEventKey RecordFeed RecordLink RecordText TakeDamage TakenRects Rgba) _malloc _free)
 WEB_PAGE := index.html host.js core.js clock.js keys.js layout.js labels.js touch.js fullscreen.js \
-  offline.js manifest.webmanifest LICENSE
+  offline.js watch.js share.js manifest.webmanifest LICENSE
 WEB_FONT := hekira-label-gothic.woff2
 # Drawn from the level plane by the desktop's icon tool.
 WEB_ICONS := $(addprefix $(WEB_SITE)/,icon-64.png icon-192.png icon-512.png icon-maskable-512.png)
@@ -83,6 +83,8 @@ $(WEB_DIR)/obj/EmbeddedPictures.o: $(WEB_DIR)/EmbeddedPictures.cpp web/web.mk
 
 -include $(WEB_OBJECTS:.o=.d)
 
+# The module's memory grows: a record of up to 16 MB, read for watching,
+# needs more than the 16 MB it starts with.
 $(WEB_SITE)/hekiraplane.wasm: $(WEB_OBJECTS)
 	@mkdir -p $(WEB_SITE)
 	@echo "web: $(WEB_SITE) (the page, its core as WebAssembly)"

@@ -121,6 +121,31 @@ async function canvasMatchesCore() {
   const view = await readView((fn, arg) => page.evaluate(fn, arg));
   const cells = cellsAtCentres(readPngBuffer(await page.screenshot()), view.rect, await page.evaluate(() => devicePixelRatio));
   checkpoints.push({ ...shot, view, cells });
+  await sameAsWholePresent();
+}
+
+// The page shows only what changed at each present; the labels included, it
+// must look as a present of everything draws it (both read in one go, so
+// that no tick of the real timer falls between them).
+async function sameAsWholePresent() {
+  const [shown, whole] = (await page.evaluate(() => {
+    const read = () => {
+      const bytes = document.getElementById("game").getContext("2d").getImageData(0, 0, 640, 480).data;
+      let text = "";
+      for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+      return btoa(text);
+    };
+    const before = read();
+    hekiraPage.present(true);
+    return [before, read()];
+  })).map((b) => Buffer.from(b, "base64"));
+  for (let i = 0; i < whole.length; i += 4) {
+    if (whole.compare(shown, i, i + 4, i, i + 4) !== 0) {
+      const at = `(${(i / 4) % 640}, ${Math.floor(i / 4 / 640)})`;
+      throw new Error(`pixel ${at} shows ${[...shown.subarray(i, i + 4)]} after the presents of what ` +
+        `changed, ${[...whole.subarray(i, i + 4)]} when all is presented`);
+    }
+  }
 }
 
 (async () => {
