@@ -148,54 +148,48 @@ bool GameWindow::Present(Painter& painter, Canvas& canvas, std::span<const Label
     return shown;
 }
 
-void GameWindow::FindAreas(const Canvas& canvas, std::span<const Label> labels) {
-    areas_.clear();
+void GameWindow::FindChangedLabels(std::span<const Label> labels) {
+    changed_.clear();
     shown_.resize(labels.size());
-    const Canvas::Rows& damage = canvas.Damage();
-    // Runs of changed rows, across the whole width.
-    for (int y = 0; y < CanvasHeight;) {
-        if (!damage[y]) {
-            ++y;
-            continue;
-        }
-        const int top = y;
-        while (y < CanvasHeight && damage[y]) {
-            ++y;
-        }
-        if (!whole_) {
-            areas_.push_back({{0, top, CanvasWidth, y - top}, false});
-        }
-    }
-    // A label that changed: its box, in the rows not already among them.
     for (size_t i = 0; i < labels.size(); ++i) {
         const Label& label = labels[i];
         ShownLabel& shown = shown_[i];
-        const bool changed =
-            label.Visible != shown.Visible || (label.Visible && label.Caption != shown.Caption);
+        if (label.Visible != shown.Visible || (label.Visible && label.Caption != shown.Caption)) {
+            changed_.push_back(i);
+        }
         shown.Visible = label.Visible;
         if (label.Visible) {
             shown.Caption = label.Caption;
         }
-        if (!changed || whole_) {
+    }
+}
+
+template <typename Kept>
+void GameWindow::PaintLabels(Painter& painter, const Canvas& canvas, std::span<const Label> labels,
+                             Kept kept) {
+    constexpr int picturePitch = CanvasWidth * sizeof(uint32_t);
+    for (const size_t i : changed_) {
+        const LabelBox& box = labels[i].Box;
+        const int left = std::max(box.Left, 0), right = std::min(box.Left + box.Width, CanvasWidth);
+        const int top = std::max(box.Top, 0), bottom = std::min(box.Top + box.Height, CanvasHeight);
+        if (left >= right || top >= bottom) {
             continue;
         }
-        const int left = std::max(label.Box.Left, 0);
-        const int right = std::min(label.Box.Left + label.Box.Width, CanvasWidth);
-        const int bottom = std::min(label.Box.Top + label.Box.Height, CanvasHeight);
-        for (int y = std::max(label.Box.Top, 0); y < bottom && left < right;) {
-            if (damage[y]) {
-                ++y;
-                continue;
+        // Rows from the top down to the box: the labels that change are near the top.
+        aside_.resize(std::max(aside_.size(), static_cast<size_t>(bottom) * CanvasWidth));
+        painter.PaintInto(canvas, labels, {left, top, right - left, bottom - top}, layout_,
+                          aside_.data(), picturePitch);
+        for (int y = top; y < bottom; ++y) {
+            uint32_t* shown = kept(0, y);
+            const uint32_t* now = &aside_[static_cast<size_t>(y) * CanvasWidth];
+            int from = left, to = right - 1;
+            while (from <= to && shown[from] == now[from]) ++from;
+            while (to > from && shown[to] == now[to]) --to;
+            if (from <= to) {
+                std::memcpy(shown + from, now + from, static_cast<size_t>(to - from + 1) * 4);
+                send_.Mark(y, from, to);
             }
-            const int top = y;
-            while (y < bottom && !damage[y]) {
-                ++y;
-            }
-            areas_.push_back({{left, top, right - left, y - top}, true});
         }
-    }
-    if (whole_) {
-        areas_.push_back({{0, 0, CanvasWidth, CanvasHeight}, false});
     }
 }
 
@@ -300,7 +294,7 @@ bool GameWindow::PresentSurface(Painter& painter, Canvas& canvas, std::span<cons
     if (whole_ && !covers && SDL_FillRect(target, nullptr, 0) != 0) {
         return false;
     }
-    FindAreas(canvas, labels);
+    FindChangedLabels(labels);
     rects_.clear();
     constexpr int picturePitch = CanvasWidth * sizeof(uint32_t);
     const auto kept = [&](int x, int y) {
@@ -311,38 +305,23 @@ bool GameWindow::PresentSurface(Painter& painter, Canvas& canvas, std::span<cons
                                            static_cast<ptrdiff_t>(place_.Top + y) * target->pitch) +
                place_.Left + x;
     };
-    for (const Area& area : areas_) {
-        const SDL_Rect& r = area.Rect;
-        const LabelBox box{r.x, r.y, r.w, r.h};
-        if (!area.Label) {
-            if (inPlace) {
-                painter.PaintInto(canvas, labels, box, layout_, kept(0, 0), target->pitch);
-            } else {
-                painter.PaintInto(canvas, labels, box, layout_, frame_.data(), picturePitch);
-            }
-            Keep(r, target, inPlace);
-            continue;
-        }
-        // Rows from the top down to the box: the labels that change are near the top.
-        aside_.resize(std::max(aside_.size(), static_cast<size_t>(r.y + r.h) * CanvasWidth));
-        painter.PaintInto(canvas, labels, box, layout_, aside_.data(), picturePitch);
-        const size_t bytes = static_cast<size_t>(r.w) * sizeof(uint32_t);
-        for (int y = r.y; y < r.y + r.h;) {
-            const auto differs = [&](int row) {
-                return std::memcmp(kept(r.x, row),
-                                   &aside_[static_cast<size_t>(row) * CanvasWidth + r.x],
-                                   bytes) != 0;
-            };
-            if (!differs(y)) {
-                ++y;
-                continue;
-            }
-            const int top = y;
-            for (; y < r.y + r.h && differs(y); ++y) {
-                std::memcpy(kept(r.x, y), &aside_[static_cast<size_t>(y) * CanvasWidth + r.x],
-                            bytes);
-            }
-            Keep({r.x, top, r.w, y - top}, target, inPlace);
+    void* picture = inPlace ? static_cast<void*>(kept(0, 0)) : frame_.data();
+    const int pitch = inPlace ? target->pitch : picturePitch;
+    if (whole_) {
+        painter.PaintInto(canvas, labels, WholeCanvas, layout_, picture, pitch);
+        Keep({0, 0, CanvasWidth, CanvasHeight}, target, inPlace);
+    } else {
+        // The labels first: where the canvas changed under a label, its pixels
+        // differ too, and are composed once more below, as they are.
+        send_.Clear();
+        PaintLabels(painter, canvas, labels, kept);
+        send_.Add(canvas.Damage());
+        const int sent = send_.Rectangles(areas_);
+        painter.PaintAreas(canvas, labels, {areas_.data(), static_cast<size_t>(sent)}, layout_,
+                           picture, pitch);
+        for (int i = 0; i < sent; ++i) {
+            const CanvasRect& r = areas_[static_cast<size_t>(i)];
+            Keep({r.Left, r.Top, r.Width, r.Height}, target, inPlace);
         }
     }
     if (!straight_) {

@@ -8,6 +8,7 @@
 #include <SDL_render.h>
 #include <SDL_video.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -41,10 +42,10 @@ public:
     bool Notice(const SDL_Event& event);
 
     // Paints the canvas and the visible labels into the window and shows
-    // them: only the canvas rows that changed since the last present and the
-    // boxes of the labels whose caption or visibility changed, or all of it
-    // after an expose, a new size or a switch of full screen. Takes the
-    // canvas's damage. On failure returns false and says why in `error`.
+    // them: only the canvas's damage since the last present and the pixels
+    // of the labels whose caption or visibility changed, or all of it after
+    // an expose, a new size or a switch of full screen. Takes the canvas's
+    // damage. On failure returns false and says why in `error`.
     bool Present(Painter& painter, Canvas& canvas, std::span<const Label> labels,
                  std::string& error);
 
@@ -54,13 +55,19 @@ private:
     bool UseRenderer(std::string& error);
     bool PresentSurface(Painter& painter, Canvas& canvas, std::span<const Label> labels);
     bool PresentRenderer(Painter& painter, const Canvas& canvas, std::span<const Label> labels);
-    // The areas of the canvas to show again, in canvas pixels, into areas_.
-    void FindAreas(const Canvas& canvas, std::span<const Label> labels);
+    // The labels whose caption or visibility changed since they were
+    // shown, into changed_.
+    void FindChangedLabels(std::span<const Label> labels);
     // Copies an area of frame_ into the target, scaled and placed.
     void Put(const SDL_Rect& area, void* pixels, int pitch, int width, int height) const;
     // The area, composed where the picture is kept (the surface, or frame_),
     // goes to the target and among the rectangles to send.
     void Keep(const SDL_Rect& area, SDL_Surface* target, bool inPlace);
+    // Composes the changed labels' boxes aside and puts the pixels that differ
+    // from what the picture holds into it (`kept`) and into send_.
+    template <typename Kept>
+    void PaintLabels(Painter& painter, const Canvas& canvas, std::span<const Label> labels,
+                     Kept kept);
 
     // Switches full screen on or off; true when it did.
     bool SwitchFullScreen();
@@ -93,14 +100,12 @@ private:
         std::string Caption;
     };
     std::vector<ShownLabel> shown_;
-    // An area of the canvas to show again, in canvas pixels. A label's box is
-    // composed aside first, and only its rows that differ from what is shown
-    // go on: the box is larger than the text, and only the text changes.
-    struct Area {
-        SDL_Rect Rect;
-        bool Label;
-    };
-    std::vector<Area> areas_;
+    std::vector<size_t> changed_;
+    // The canvas pixels to send, and their rectangles: the canvas's damage,
+    // and of a changed label's box only the pixels that differ from what is
+    // shown (the box is larger than the text, and only the text changes).
+    DamageMap send_;
+    std::array<CanvasRect, DamageMap::MaxRectangles> areas_;
     // A label box composed aside, at its place in the picture, in rows from
     // the top (as many as the lowest box so far needs).
     std::vector<uint32_t> aside_;

@@ -1,35 +1,34 @@
-// The yardstick of the canvas and replay benchmarks: one clear of a 640 x 480
-// canvas as a plain fill with 16-byte stores, the work of a clear of the
-// canvas before the course pass took its place. Timed in the same process as
-// what it measures, so that both see the same machine.
+// The yardstick of the canvas and replay benchmarks: the C library's memset
+// of a buffer the size of the 640 x 480 canvas, the machine's fastest way to
+// fill it. Timed in the same process as what it measures, so that both see
+// the same machine.
 #pragma once
-
-#include <emmintrin.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/canvas.h"
 
 class ClearYardstick {
 public:
     ClearYardstick() {
-        pixels_ = static_cast<COLORREF*>(std::aligned_alloc(64, Bytes));
-        if (!pixels_)
+        bytes_ = static_cast<unsigned char*>(std::aligned_alloc(64, Bytes));
+        if (!bytes_)
             std::abort();
     }
-    ~ClearYardstick() { std::free(pixels_); }
+    ~ClearYardstick() { std::free(bytes_); }
     ClearYardstick(const ClearYardstick&) = delete;
     ClearYardstick& operator=(const ClearYardstick&) = delete;
 
-    void Clear(COLORREF color) {
-        const __m128i v = _mm_set1_epi32(static_cast<int>(color));
-        auto* p = reinterpret_cast<__m128i*>(pixels_);
-        for (size_t i = 0; i < Bytes / sizeof(__m128i); ++i) _mm_store_si128(p + i, v);
+    void Clear(unsigned char value) {
+        std::memset(bytes_, value, Bytes);
+        // the buffer counts as read: no clear is left out as unused
+        asm volatile("" : : "r"(bytes_) : "memory");
     }
-    const COLORREF* Pixels() const { return pixels_; }
+    const unsigned char* Data() const { return bytes_; }
+    static constexpr size_t Bytes = sizeof(COLORREF) * CanvasWidth * CanvasHeight;
 
 private:
-    static constexpr size_t Bytes = sizeof(COLORREF) * CanvasWidth * CanvasHeight;
-    COLORREF* pixels_;
+    unsigned char* bytes_;
 };

@@ -1,11 +1,15 @@
 // The yardstick for the desktop benchmark: the least an SDL2 program can do to
-// show a 640 x 480 window. It presents one white frame through the window
-// surface, presents it again when the window system asks, and ends when the
-// window is closed.
+// show a 640 x 480 window and keep a 60 ms tick. It presents one white frame
+// through the window surface, presents it again when the window system asks,
+// wakes on the game's 60 ms grid (taking the keys that came, as the game does,
+// and doing nothing with them), and ends when the window is closed.
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
+
+#include "host/TickClock.h"
 
 namespace {
 
@@ -17,6 +21,17 @@ bool Present(SDL_Window* window) {
         return false;
     }
     return true;
+}
+
+// False when the program ends with it.
+bool Handle(SDL_Window* window, const SDL_Event& event, bool& presented) {
+    if (event.type == SDL_QUIT) {
+        return false;
+    }
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        presented = Present(window);
+    }
+    return presented;
 }
 
 }  // namespace
@@ -38,10 +53,26 @@ int main() {
         return 1;
     }
     bool presented = Present(window);
+    TickClock clock(TickClock::Clock::now(), std::chrono::milliseconds(60));
     SDL_Event event;
-    while (presented && SDL_WaitEvent(&event) && event.type != SDL_QUIT) {
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-            presented = Present(window);
+    // The game's loop without the game: the events, then the tick when due.
+    while (presented) {
+        bool open = true;
+        while (open && SDL_PollEvent(&event)) {
+            open = Handle(window, event, presented);
+        }
+        if (!open) {
+            break;
+        }
+        const auto now = TickClock::Clock::now();
+        if (clock.Due(now)) {
+            clock.Ticked(now);
+            continue;
+        }
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(clock.Remaining(now));
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count())) &&
+            !Handle(window, event, presented)) {
+            break;
         }
     }
     SDL_Quit();

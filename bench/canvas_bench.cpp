@@ -1,5 +1,6 @@
 // One frame's drawing work on the canvas, each part as a multiple of one clear
-// of a 640 x 480 buffer (a plain fill, timed in the same process): the 352
+// of a 640 x 480 canvas's bytes by the C library's memset (timed in the same
+// process): the 352
 // course segments drawn as lines (most of them far off the canvas), the two
 // general flood fills beyond the walls, the course in one pass, one bubble (a
 // circle and four arcs) and two masked 64 x 64 transfers.
@@ -8,7 +9,10 @@
 // blast tick and a goal tick (at most 1.2 each), each tick following the one
 // before as in play; a stage tick drawn each time at another part of the
 // course; the replay tool's hash of one canvas; and the heap allocations a
-// tick makes after the load step (goal: none).
+// tick makes after the load step (goal: none). Last, what a host is given to
+// send of a stage tick: the canvas's damage as rectangles, their count and
+// their area against the pixels that really changed from the frame before
+// (goal: at most 2 x).
 //
 // Run: bench_canvas_bench [--benchmark_repetitions=N]   (default 5; the table
 // uses the median of the repetitions, and gives their spread)
@@ -16,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -97,8 +102,8 @@ void DrawBubble(Canvas& canvas, float x, float y, COLORREF color) {
 void BM_Clear(benchmark::State& state) {
     static ClearYardstick yardstick;
     for (auto _ : state) {
-        yardstick.Clear(LightBlue);
-        benchmark::DoNotOptimize(yardstick.Pixels());
+        yardstick.Clear(0xC0);
+        benchmark::DoNotOptimize(yardstick.Data());
         benchmark::ClobberMemory();
     }
 }
@@ -272,6 +277,48 @@ void BM_Allocations(benchmark::State& state) {
     state.counters["per_tick"] = static_cast<double>(made) / static_cast<double>(ticks);
 }
 
+// Stage ticks in play as BM_StageTick flies them, each frame's damage taken
+// as a host takes it: per tick, the pixels that changed from the frame
+// before, those damaged, and the rectangles made of them.
+struct DamageFigures {
+    double Changed = 0, Damaged = 0, Rectangles = 0, Area = 0;
+};
+
+DamageFigures StageDamage() {
+    constexpr int Ticks = 800;
+    LoadGame(SCENE_STAGE::Number);
+    static std::array<CanvasRect, DamageMap::MaxRectangles> rects;
+    std::vector<COLORREF> last;
+    DamageFigures sum;
+    for (int tick = 0; tick < Ticks; ++tick) {
+        Common::Scene = SCENE_STAGE::Number;
+        if (tick % StretchTicks == 0)
+            Common::Distance = StageDistances[tick / StretchTicks % std::size(StageDistances)];
+        Common::PlaneY = static_cast<int16_t>(200 + tick % 40 * 2);
+        MainForm::Tick();
+        const COLORREF* now = MainForm::canvas.Pixels();
+        const DamageMap& damage = MainForm::canvas.Damage();
+        if (tick % StretchTicks != 0 && !last.empty()) {  // not where a stretch starts anew
+            for (int y = 0; y < CanvasHeight; ++y)
+                for (int x = 0; x < CanvasWidth; ++x) {
+                    const size_t i = static_cast<size_t>(y) * CanvasWidth + x;
+                    sum.Changed += now[i] != last[i];
+                    sum.Damaged += damage.Contains(x, y);
+                }
+            const int count = damage.Rectangles(rects);
+            sum.Rectangles += count;
+            for (int i = 0; i < count; ++i)
+                sum.Area += static_cast<double>(rects[static_cast<size_t>(i)].Width) *
+                            rects[static_cast<size_t>(i)].Height;
+        }
+        last.assign(now, now + CanvasWidth * CanvasHeight);
+        MainForm::canvas.ClearDamage();
+    }
+    const double counted = Ticks - Ticks / StretchTicks;
+    return {sum.Changed / counted, sum.Damaged / counted, sum.Rectangles / counted,
+            sum.Area / counted};
+}
+
 void BM_CanvasHash(benchmark::State& state) {
     Canvas& canvas = TheCanvas();
     for (auto _ : state) {
@@ -415,6 +462,13 @@ int main(int argc, char** argv) {
             std::printf(" (goal <= %.1f)", t.Goal);
         std::printf("\n");
     }
+    const DamageFigures damage = StageDamage();
+    const double areaRatio = damage.Area / std::max(1.0, damage.Changed);
+    std::printf(
+        "a stage tick's damage: %.0f pixels changed, %.0f damaged, %.1f rectangles of %.0f "
+        "pixels (%.2f x the changed)\n",
+        damage.Changed, damage.Damaged, damage.Rectangles, damage.Area, areaRatio);
+    std::printf("stage tick damage rectangles / changed pixels = %.2f (goal <= 2)\n", areaRatio);
     const Spread made = Of(reporter.Counters["BM_Allocations"]);
     std::printf("heap allocations per tick after the load step: %.4f\n", made.Median);
     Summary("allocations per tick after the load step", std::to_string(made.Median).substr(0, 6),

@@ -1,16 +1,17 @@
 // What the game costs on a desktop, measured from outside as a player's
 // machine sees it, beside a bare SDL2 program (bare_window) that only shows a
-// window:
+// window and wakes on the game's 60 ms grid:
 //   - start to the first frame: from starting the program until its picture is
 //     on the X server's screen, found by reading the window's pixels;
-//   - CPU time per second at the idle title and in the stage (Space and Up
-//     held through xdotool), from the kernel's accounting of the process;
+//   - CPU time per second at the idle title and in play (Space tapped now and
+//     then, Up in bursts, through xdotool), from the kernel's accounting of
+//     the process, each beside the bare program's with the same keys;
 //   - peak resident size (VmHWM) after the title and the stage;
 //   - bytes sent to the display per stage tick: the area of every drawing the
 //     X server reports on the game's window (XDamage, raw rectangles), at 4
-//     bytes a pixel, against the bytes of the rows that changed on the screen
-//     from one tick to the next (a picture of the window taken once each
-//     tick's drawing is over).
+//     bytes a pixel, against the bytes of the pixels that changed on the
+//     screen from one tick to the next (a picture of the window taken once
+//     each tick's drawing is over).
 // Each figure is the median of several runs, with the spread of the runs.
 //
 // Run under an X server: bench_desktop_bench [GAME [BARE]]   (default: the
@@ -56,9 +57,10 @@ constexpr double TickMs = 60;  // the game's tick
 constexpr auto Limit = 20s;    // for anything to happen before the run fails
 
 constexpr double StartGoal = 1.5;  // x the bare program
-constexpr double IdleGoal = 0.2;   // % of a core
-constexpr double StageGoal = 1.0;  // % of a core
+constexpr double IdleGoal = 1.1;   // x the bare program
+constexpr double PlayGoal = 1.5;   // x the bare program with the same keys
 constexpr double MemoryGoal = 25;  // MB
+constexpr double SentGoal = 2;     // x the bytes of the pixels that changed
 
 [[noreturn]] void Fail(const std::string& why) {
     throw std::runtime_error(why);
@@ -220,7 +222,7 @@ std::vector<char> Snapshot(Display* display, Window window) {
 
 struct Sent {
     double Bytes;    // drawn on the window, per tick
-    double Changed;  // in the rows that changed on the screen, per tick
+    double Changed;  // of the pixels that changed on the screen, per tick
     double Left;     // the share of the time left out: two ticks in one picture
 };
 
@@ -248,10 +250,11 @@ Sent BytesPerTick(Display* display, Window window, Clock::duration span) {
     std::vector<char> last = Snapshot(display, window);
     forget();
     const size_t row = last.size() / 480;
+    const size_t bytesPerPixel = row / 640;
     constexpr auto Quiet = 10ms;
     const auto tick = std::chrono::duration<double, std::milli>(TickMs);
-    double pixels = 0, changedRows = 0, counted = 0, left = 0;  // counted, left: in ms
-    double drawnPixels = 0;                                     // since the last picture
+    double pixels = 0, changedPixels = 0, counted = 0, left = 0;  // counted, left: in ms
+    double drawnPixels = 0;                                       // since the last picture
     bool drawn = false;
     auto lastDrawn = Clock::now();
     auto lastPicture = Clock::now();
@@ -272,16 +275,24 @@ Sent BytesPerTick(Display* display, Window window, Clock::duration span) {
         const auto now = Clock::now();
         if (drawn && now - lastDrawn >= Quiet) {
             std::vector<char> picture = Snapshot(display, window);
-            int rows = 0;
+            int changedHere = 0;
             for (size_t y = 0; y < 480; ++y) {
-                rows += std::memcmp(&picture[y * row], &last[y * row], row) != 0;
+                const char* now = &picture[y * row];
+                const char* was = &last[y * row];
+                if (std::memcmp(now, was, row) == 0) {
+                    continue;
+                }
+                for (size_t x = 0; x < 640; ++x) {
+                    changedHere += std::memcmp(now + x * bytesPerPixel, was + x * bytesPerPixel,
+                                               bytesPerPixel) != 0;
+                }
             }
             last.swap(picture);
             const double since =
                 std::chrono::duration<double, std::milli>(now - lastPicture).count();
             if (since < 1.5 * tick.count()) {
                 pixels += drawnPixels;
-                changedRows += rows;
+                changedPixels += changedHere;
                 counted += since;
             } else {
                 left += since;
@@ -297,15 +308,51 @@ Sent BytesPerTick(Display* display, Window window, Clock::duration span) {
     XDamageDestroy(display, damage);
     XSync(display, False);
     const double ticks = std::max(1.0, counted / TickMs);
-    return {pixels * 4 / ticks, changedRows * 640 * 4 / ticks, left / (left + counted)};
+    return {pixels * 4 / ticks, changedPixels * 4 / ticks, left / (left + counted)};
 }
 
-void Xdotool(const std::string& args) {
-    const std::string command = "xdotool " + args;
-    if (std::system(command.c_str()) != 0) {
-        Fail("failed: " + command);
+// Play as a player plays it, for a while, into the window: Space tapped now
+// and then (the first tap leaves the title), Up in bursts; one xdotool
+// process for it all, which is killed when this goes, and the keys let go.
+class Keys {
+public:
+    Keys(Window window, Clock::duration span) {
+        // The pointer off the window: Xvfb draws it in software, and its
+        // drawing over the window would count as the game's.
+        std::vector<std::string> args = {"xdotool", "mousemove",           "0", "0", "windowfocus",
+                                         "--sync",  std::to_string(window)};
+        const int rounds = static_cast<int>(std::chrono::duration<double>(span).count() / 1.2) + 1;
+        for (int i = 0; i < rounds; ++i) {
+            for (const char* word :
+                 {"keydown", "space", "sleep", "0.1", "keyup", "space", "keydown", "Up",
+                  "sleep",   "0.35",  "keyup", "Up",  "sleep", "0.25",  "keydown", "Up",
+                  "sleep",   "0.3",   "keyup", "Up",  "sleep", "0.2"}) {
+                args.emplace_back(word);
+            }
+        }
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawnp(&player_.Pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) {
+            Fail("cannot start xdotool");
+        }
     }
-}
+    ~Keys() {
+        if (player_.Pid > 0) {
+            kill(player_.Pid, SIGKILL);
+            waitpid(player_.Pid, nullptr, 0);
+            player_.Pid = 0;
+            std::system("xdotool keyup Up keyup space");
+        }
+    }
+    Keys(const Keys&) = delete;
+    Keys& operator=(const Keys&) = delete;
+
+private:
+    Child player_;
+};
 
 void CloseGame(Program& game) {
     if (!game.Close()) {
@@ -381,34 +428,40 @@ int main(int argc, char** argv) {
             ratios.push_back(g.FirstFrameMs() / b.FirstFrameMs());
         }
 
-        std::vector<double> idle, stage, peak, bareIdle, barePeak, sent, changed, merged;
+        std::vector<double> idle, stage, peak, bareIdle, barePlay, barePeak, sent, changed, merged;
+        std::vector<double> idleRatio, playRatio, sentRatio;
         for (int i = 0; i < Runs; ++i) {
             Program b(display, bare);
             std::this_thread::sleep_for(Settle);
             bareIdle.push_back(b.CpuPercent(Measured));
+            {
+                Keys keys(b.Id(), Settle / 2 + Measured + 1s);
+                std::this_thread::sleep_for(Settle / 2);
+                barePlay.push_back(b.CpuPercent(Measured));
+            }
             barePeak.push_back(PeakMb(b.Pid()));
             b.Close();
 
             Program g(display, game);
             std::this_thread::sleep_for(Settle);
             idle.push_back(g.CpuPercent(Measured));
-            const std::string id = std::to_string(g.Id());
-            // The pointer off the window: Xvfb draws it in software, and its
-            // drawing over the window would count as the game's.
-            Xdotool("mousemove 0 0 windowfocus --sync " + id + " keydown space keydown Up");
-            std::this_thread::sleep_for(Settle / 2);
-            stage.push_back(g.CpuPercent(Measured));
-            const bool flew = ShowsSky(display, g.Id());
-            // Counted apart from the CPU time: reading the window costs the
-            // X server some time of its own.
-            const Sent bytes = BytesPerTick(display, g.Id(), Counted);
-            sent.push_back(bytes.Bytes);
-            changed.push_back(bytes.Changed);
-            merged.push_back(bytes.Left);
-            Xdotool("keyup Up keyup space");
-            if (!flew) {
-                Fail("the game did not leave the title: the keys did not reach it");
+            {
+                Keys keys(g.Id(), Settle / 2 + Measured + Counted + 2s);
+                std::this_thread::sleep_for(Settle / 2);
+                stage.push_back(g.CpuPercent(Measured));
+                if (!ShowsSky(display, g.Id())) {
+                    Fail("the game did not leave the title: the keys did not reach it");
+                }
+                // Counted apart from the CPU time: reading the window costs the
+                // X server some time of its own.
+                const Sent bytes = BytesPerTick(display, g.Id(), Counted);
+                sent.push_back(bytes.Bytes);
+                changed.push_back(bytes.Changed);
+                merged.push_back(bytes.Left);
+                sentRatio.push_back(bytes.Bytes / std::max(1.0, bytes.Changed));
             }
+            idleRatio.push_back(idle.back() / bareIdle.back());
+            playRatio.push_back(stage.back() / barePlay.back());
             peak.push_back(PeakMb(g.Pid()));
             CloseGame(g);
         }
@@ -416,6 +469,8 @@ int main(int argc, char** argv) {
         const Summary ratio = Summarise(ratios);
         const Summary idleCpu = Summarise(idle);
         const Summary stageCpu = Summarise(stage);
+        const Summary idleTimes = Summarise(idleRatio);
+        const Summary playTimes = Summarise(playRatio);
         const Summary peakMb = Summarise(peak);
         std::printf("desktop: the game (%s) beside a bare SDL2 window\n", game.c_str());
         std::printf(
@@ -424,15 +479,18 @@ int main(int argc, char** argv) {
             ratio.Median, Spread(ratio, Starts, "%.2f").c_str(), Summarise(gameStart).Median,
             Summarise(bareStart).Median, StartGoal, Verdict(ratio.Median <= StartGoal));
         std::printf(
-            "  CPU at the idle title %.3f %% of a core %s  (bare program %.3f %%)\n"
-            "                        goal: under %.1f %%  %s\n",
-            idleCpu.Median, Spread(idleCpu, Runs, "%.3f").c_str(), Summarise(bareIdle).Median,
-            IdleGoal, Verdict(idleCpu.Median < IdleGoal));
+            "  CPU at the idle title %.3f %% of a core %s, %.2f x the bare program %s\n"
+            "                        (bare program %.3f %%)  goal: at most %.1f x  %s\n",
+            idleCpu.Median, Spread(idleCpu, Runs, "%.3f").c_str(), idleTimes.Median,
+            Spread(idleTimes, Runs, "%.2f").c_str(), Summarise(bareIdle).Median, IdleGoal,
+            Verdict(idleTimes.Median <= IdleGoal));
         std::printf(
-            "  CPU in the stage      %.3f %% of a core %s\n"
-            "                        goal: under %.1f %%  %s\n",
-            stageCpu.Median, Spread(stageCpu, Runs, "%.3f").c_str(), StageGoal,
-            Verdict(stageCpu.Median < StageGoal));
+            "  CPU in play           %.3f %% of a core %s, %.2f x the bare program %s\n"
+            "                        (bare program, same keys, %.3f %%)  goal: at most %.1f x  "
+            "%s\n",
+            stageCpu.Median, Spread(stageCpu, Runs, "%.3f").c_str(), playTimes.Median,
+            Spread(playTimes, Runs, "%.2f").c_str(), Summarise(barePlay).Median, PlayGoal,
+            Verdict(playTimes.Median <= PlayGoal));
         std::printf(
             "  peak resident size    %.1f MB %s  (bare program %.1f MB)\n"
             "                        goal: under %.0f MB  %s\n",
@@ -440,29 +498,37 @@ int main(int argc, char** argv) {
             MemoryGoal, Verdict(peakMb.Median < MemoryGoal));
         const Summary sentBytes = Summarise(sent);
         const Summary changedBytes = Summarise(changed);
-        // Met when the game sends no more than the rows that changed, once.
-        const bool sentMet = sentBytes.Median <= changedBytes.Median;
+        const Summary sentTimes = Summarise(sentRatio);
         std::printf(
-            "  sent to the display   %.0f bytes a stage tick %s\n"
-            "                        goal: the changed rows, once: %.0f bytes a tick %s  %s\n"
+            "  sent to the display   %.0f bytes a stage tick %s, %.2f x %s\n"
+            "                        the bytes of the pixels that changed, %.0f a tick %s\n"
+            "                        goal: at most %.0f x  %s\n"
             "                        (%.1f %% of the time left out, where a picture held two "
             "ticks)\n",
-            sentBytes.Median, Spread(sentBytes, Runs, "%.0f").c_str(), changedBytes.Median,
-            Spread(changedBytes, Runs, "%.0f").c_str(), Verdict(sentMet),
-            100 * Summarise(merged).Median);
+            sentBytes.Median, Spread(sentBytes, Runs, "%.0f").c_str(), sentTimes.Median,
+            Spread(sentTimes, Runs, "%.2f").c_str(), changedBytes.Median,
+            Spread(changedBytes, Runs, "%.0f").c_str(), SentGoal,
+            Verdict(sentTimes.Median <= SentGoal), 100 * Summarise(merged).Median);
 
         SummaryLine("window: start to the first frame",
                     Format("%.2f x the bare SDL2 program", ratio.Median),
                     Format("at most %.1f x", StartGoal), ratio.Median <= StartGoal);
-        SummaryLine("window: CPU at the idle title", Format("%.3f %% of a core", idleCpu.Median),
-                    Format("under %.1f %%", IdleGoal), idleCpu.Median < IdleGoal);
-        SummaryLine("window: CPU in the stage", Format("%.3f %% of a core", stageCpu.Median),
-                    Format("under %.1f %%", StageGoal), stageCpu.Median < StageGoal);
+        SummaryLine("window: CPU at the idle title, x the bare SDL2 window waking every 60 ms",
+                    Format("%.2f x", idleTimes.Median) +
+                        Format(" (%.3f %% of a core", idleCpu.Median) +
+                        Format(", bare %.3f %%)", Summarise(bareIdle).Median),
+                    Format("at most %.1f x", IdleGoal), idleTimes.Median <= IdleGoal);
+        SummaryLine("window: CPU in play, x the bare window with the same keys",
+                    Format("%.2f x", playTimes.Median) +
+                        Format(" (%.3f %% of a core", stageCpu.Median) +
+                        Format(", bare %.3f %%)", Summarise(barePlay).Median),
+                    Format("at most %.1f x", PlayGoal), playTimes.Median <= PlayGoal);
         SummaryLine("window: peak resident size", Format("%.1f MB", peakMb.Median),
                     Format("under %.0f MB", MemoryGoal), peakMb.Median < MemoryGoal);
-        SummaryLine("window: bytes sent to the display per stage tick",
-                    Format("%.0f", sentBytes.Median),
-                    Format("the changed rows, once: %.0f", changedBytes.Median), sentMet);
+        SummaryLine("window: bytes sent to the display per stage tick, x the changed pixels' bytes",
+                    Format("%.2f x", sentTimes.Median) + Format(" (%.0f", sentBytes.Median) +
+                        Format(" of %.0f)", changedBytes.Median),
+                    Format("at most %.0f x", SentGoal), sentTimes.Median <= SentGoal);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "desktop bench: %s\n", e.what());
         XCloseDisplay(display);

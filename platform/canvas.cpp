@@ -119,9 +119,42 @@ uint64_t LinesOf(int x0, int x1) {  // the lines holding pixels x0..x1 of a row
     return upTo & ~((uint64_t{1} << first) - 1);
 }
 
+// dst[i] OR src[i] (paint) or AND src[i], for i < n, with the pixels whose
+// colour changed marked in row y of the damage from column x; nonzero when
+// one did.
+bool Combine(COLORREF* dst, const COLORREF* src, int n, bool paint, DamageMap& damage, int y,
+             int x) {
+    bool any = false;
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i with = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i now = paint ? _mm_or_si128(was, with) : _mm_and_si128(was, with);
+        const uint32_t differ = static_cast<uint32_t>(
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(was, now))) ^ 0xF);
+        if (differ != 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), now);
+            damage.MarkBits(y, x + i, differ);
+            any = true;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const COLORREF now = paint ? dst[i] | src[i] : dst[i] & src[i];
+        if (now != dst[i]) {
+            dst[i] = now;
+            damage.Mark(x + i, y);
+            any = true;
+        }
+    }
+    return any;
+}
+
 }  // namespace
 
 Canvas::Canvas() {
+    damage_.MarkAll();
     fillStack_.reserve(1 << 16);
     fillRuns_.reserve(1 << 12);
 }
@@ -154,7 +187,7 @@ void Canvas::Clear() {
 }
 
 // Row by row, and only the rows that are not the background already: the
-// damage is then the rows that changed.
+// damage is then each row's stretch that was not.
 void Canvas::Settle() const {
     if (!clearPending_)
         return;
@@ -162,25 +195,19 @@ void Canvas::Settle() const {
     courseKnown_ = false;
     if (!fast_) {  // the straightforward way: every pixel, every row
         pixels_.fill(backColor_);
-        damage_.set();
+        damage_.MarkAll();
         return;
     }
     for (int y = 0; y < H; ++y) {
         COLORREF* row = pixels_.data() + y * W;
-        if (FindNotEqual(row, 0, W, backColor_) < W) {
-            FillRun(row, W, backColor_);
-            damage_.set(y);
+        const int first = FindNotEqual(row, 0, W, backColor_);
+        if (first < W) {
+            int last = W - 1;
+            while (row[last] == backColor_) --last;
+            FillRun(row + first, last - first + 1, backColor_);
+            damage_.Mark(y, first, last);
         }
     }
-}
-
-void Canvas::Drawn(int x0, int x1, int y0, int y1) {
-    for (int y = y0; y <= y1; ++y) Drawn(x0, x1, y);
-}
-
-void Canvas::Drawn(int x0, int x1, int y) {
-    damage_.set(y);
-    drawnLines_[y] |= LinesOf(x0, x1);
 }
 
 void Canvas::Line(float x1, float y1, float x2, float y2, COLORREF color) {
@@ -189,14 +216,14 @@ void Canvas::Line(float x1, float y1, float x2, float y2, COLORREF color) {
     Settle();
     ++changes_;
     COLORREF* px = pixels_.data();
-    int top = H, bottom = -1;
     LineRaster::ForEachPixel(x1, y1, x2, y2, [&](int x, int y) {
-        px[y * W + x] = color;
-        drawnLines_[y] |= uint64_t{1} << (x / LinePixels);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
+        COLORREF& p = px[y * W + x];
+        if (p != color) {
+            p = color;
+            damage_.Mark(x, y);
+            drawnLines_[y] |= uint64_t{1} << (x / LinePixels);
+        }
     });
-    for (int y = top; y <= bottom; ++y) damage_.set(y);
 }
 
 void Canvas::Course(std::span<const CoursePoint> ceiling, std::span<const CoursePoint> floor,
@@ -206,7 +233,7 @@ void Canvas::Course(std::span<const CoursePoint> ceiling, std::span<const Course
     if (fast_ && clearPending_ && fillStyle_ == FillStyle::Solid && fillColor_ == color &&
         backColor_ != color) {
         std::array<int16_t, W> open, shut;
-        if (CourseFill::Trace(ceiling, floor, open, shut)) {
+        if (courseTracer_.Trace(ceiling, floor, open, shut)) {
             ++changes_;
             CourseInOnePass(open, shut, color);
             return;
@@ -225,33 +252,30 @@ void Canvas::Course(std::span<const CoursePoint> ceiling, std::span<const Course
 
 namespace {
 
-// Copies pixels x0..x1 of `from` to `to`, only the 64-byte lines that differ;
-// true when one did.
-bool CopyChanged(COLORREF* to, const COLORREF* from, int x0, int x1) {
-    bool changed = false;
-    int x = x0;
+// Copies the 16 pixels from x on of `from` to `to` where they differ; the
+// pixels that did, one bit each from bit 0.
+uint32_t CopyChanged(COLORREF* to, const COLORREF* from, int x) {
+    uint32_t differ = 0;
 #if defined(__SSE2__)
-    for (; x + 15 <= x1; x += 16) {
-        auto* t = reinterpret_cast<__m128i*>(to + x);
-        const auto* f = reinterpret_cast<const __m128i*>(from + x);
-        __m128i v[4], same = _mm_set1_epi32(-1);
-        for (int i = 0; i < 4; ++i) {
-            v[i] = _mm_loadu_si128(f + i);
-            same = _mm_and_si128(same, _mm_cmpeq_epi32(v[i], _mm_loadu_si128(t + i)));
-        }
-        if (_mm_movemask_epi8(same) != 0xFFFF) {
-            for (int i = 0; i < 4; ++i) _mm_storeu_si128(t + i, v[i]);
-            changed = true;
+    auto* t = reinterpret_cast<__m128i*>(to + x);
+    const auto* f = reinterpret_cast<const __m128i*>(from + x);
+    __m128i v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i] = _mm_loadu_si128(f + i);
+        const __m128i same = _mm_cmpeq_epi32(v[i], _mm_loadu_si128(t + i));
+        differ |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(same)) ^ 0xF) << (4 * i);
+    }
+    if (differ != 0)
+        for (int i = 0; i < 4; ++i) _mm_storeu_si128(t + i, v[i]);
+#else
+    for (int i = 0; i < LinePixels; ++i) {
+        if (to[x + i] != from[x + i]) {
+            to[x + i] = from[x + i];
+            differ |= 1u << i;
         }
     }
 #endif
-    for (; x <= x1; ++x) {
-        if (to[x] != from[x]) {
-            to[x] = from[x];
-            changed = true;
-        }
-    }
-    return changed;
+    return differ;
 }
 
 // The rows of the course one after the other, from the top: the colour of
@@ -317,15 +341,14 @@ private:
 // With the clear pending and the canvas known to hold the last course (but
 // where drawn over since), only the lines between a column's old and new
 // edges and those drawn over can differ; otherwise any line can. Those are
-// compared row by row with the new course, and only those that differ are
-// written.
+// compared row by row with the new course, and only the pixels that differ
+// are written (and damaged).
 void Canvas::CourseInOnePass(const std::array<int16_t, W>& open, const std::array<int16_t, W>& shut,
                              COLORREF color) {
     const COLORREF back = backColor_;
     COLORREF* px = pixels_.data();
     clearPending_ = false;
-    // per row, the lines that may differ: between the edges (compared first)
-    // and drawn over (written again, the row damaged as it was when drawn on)
+    // per row, the lines that may differ: between the edges and drawn over
     std::array<uint64_t, H> lines;
     const bool walk = courseKnown_ && courseBack_ == back && courseColor_ == color;
     if (walk) {
@@ -350,23 +373,15 @@ void Canvas::CourseInOnePass(const std::array<int16_t, W>& open, const std::arra
     }
     CourseRows rows(open, shut, back, color);
     for (int y = 0; y < H; ++y) {
-        uint64_t drawn = walk ? drawnLines_[y] : 0;
-        uint64_t bits = lines[y] & ~drawn;
-        if ((bits | drawn) == 0)
+        uint64_t bits = lines[y] | (walk ? drawnLines_[y] : 0);
+        if (bits == 0)
             continue;
         const COLORREF* want = rows.At(y);
         COLORREF* row = px + y * W;
-        bool changed = drawn != 0;
-        for (; drawn != 0; drawn &= drawn - 1) {
-            const int x0 = std::countr_zero(drawn) * LinePixels;
-            std::memcpy(row + x0, want + x0, LinePixels * sizeof(COLORREF));
-        }
         for (; bits != 0; bits &= bits - 1) {
             const int x0 = std::countr_zero(bits) * LinePixels;
-            changed |= CopyChanged(row, want, x0, x0 + LinePixels - 1);
+            damage_.MarkBits(y, x0, CopyChanged(row, want, x0));
         }
-        if (changed)
-            damage_.set(y);
     }
     drawnLines_.fill(0);
     courseKnown_ = true;
@@ -431,10 +446,17 @@ void Canvas::Outline(float xf, float yf, float radius, COLORREF color, bool whol
                 const int from = static_cast<int>(cx) + runs[i].From;
                 const int to = static_cast<int>(cx) + runs[i].To;
                 COLORREF* p = px + y * W;
-                for (int x = from; x <= to; ++x) p[x] = color;
-                drawnLines_[y] |= LinesOf(from, to);
+                bool changed = false;
+                for (int x = from; x <= to; ++x) {
+                    if (p[x] != color) {
+                        p[x] = color;
+                        damage_.Mark(x, y);
+                        changed = true;
+                    }
+                }
+                if (changed)
+                    drawnLines_[y] |= LinesOf(from, to);
             }
-            for (int64_t row = top; row <= bottom; ++row) damage_.set(static_cast<size_t>(row));
             return;
         }
         for (int i = 0; i < shape->Count; ++i) {
@@ -444,9 +466,9 @@ void Canvas::Outline(float xf, float yf, float radius, COLORREF color, bool whol
             if (row >= 0 && row < H && from <= to) {
                 FillRun(px + row * W + from, to - from + 1, color);
                 drawnLines_[row] |= LinesOf(static_cast<int>(from), static_cast<int>(to));
+                damage_.Mark(static_cast<int>(row), static_cast<int>(from), static_cast<int>(to));
             }
         }
-        for (int64_t row = top; row <= bottom; ++row) damage_.set(static_cast<size_t>(row));
         return;
     }
 
@@ -470,17 +492,21 @@ void Canvas::Outline(float xf, float yf, float radius, COLORREF color, bool whol
             const int64_t to = std::min(xTo, piece[1]);
             if (from > to)
                 continue;
+            const int y = static_cast<int>(row);
             if (g.Full) {
                 FillRun(line + from, to - from + 1, color);
+                damage_.Mark(y, static_cast<int>(from), static_cast<int>(to));
             } else {
-                for (int64_t x = from; x <= to; ++x)
-                    if (g.InArc(static_cast<double>(x - cx), static_cast<double>(-dy)))
+                for (int64_t x = from; x <= to; ++x) {
+                    if (g.InArc(static_cast<double>(x - cx), static_cast<double>(-dy))) {
                         line[x] = color;
+                        damage_.Mark(static_cast<int>(x), y);
+                    }
+                }
             }
+            drawnLines_[y] |= LinesOf(static_cast<int>(from), static_cast<int>(to));
         }
     }
-    Drawn(static_cast<int>(xFrom), static_cast<int>(xTo), static_cast<int>(yTop),
-          static_cast<int>(yBottom));
 }
 
 int32_t Canvas::ExtFloodFill(int32_t x, int32_t y, COLORREF border, uint32_t fillType) {
@@ -504,7 +530,7 @@ int32_t Canvas::ExtFloodFill(int32_t x, int32_t y, COLORREF border, uint32_t fil
     fillRuns_.clear();
     auto paint = [&](int row, int l, int r) {  // inclusive
         FillRun(px + row * W + l, r - l + 1, border);
-        damage_.set(row);
+        damage_.Mark(row, l, r);
         if (recolour)
             fillRuns_.push_back(Pack(row, l, r, 0));
     };
@@ -590,16 +616,12 @@ void Canvas::Transfer(int x, int y, const Picture& picture, uint32_t rasterOp) {
     const int64_t y1 = std::min<int64_t>(CanvasHeight, static_cast<int64_t>(y) + h);
     if (x0 >= x1 || y0 >= y1)
         return;
-    const int64_t n = x1 - x0;
-    Drawn(static_cast<int>(x0), static_cast<int>(x1 - 1), static_cast<int>(y0),
-          static_cast<int>(y1 - 1));
+    const int n = static_cast<int>(x1 - x0);
     for (int64_t cy = y0; cy < y1; ++cy) {
         COLORREF* dst = pixels_.data() + cy * CanvasWidth + x0;
         const COLORREF* src = picture.Pixels.data() + (cy - y) * w + (x0 - x);
-        if (rasterOp == SRCPAINT) {
-            for (int64_t i = 0; i < n; ++i) dst[i] |= src[i];
-        } else {
-            for (int64_t i = 0; i < n; ++i) dst[i] &= src[i];
-        }
+        const bool paint = rasterOp == SRCPAINT;
+        if (Combine(dst, src, n, paint, damage_, static_cast<int>(cy), static_cast<int>(x0)))
+            drawnLines_[cy] |= LinesOf(static_cast<int>(x0), static_cast<int>(x1 - 1));
     }
 }

@@ -4,12 +4,13 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "platform/canvas_course.h"
+#include "platform/canvas_damage.h"
 #include "platform/canvas_outlines.h"
 #include "platform/canvas_size.h"
 
@@ -89,16 +90,16 @@ public:
     // touched a pixel: a host shows the canvas again only when this has moved.
     uint64_t Changes() const { return changes_; }
 
-    // The rows that may have changed since the host last took them: a host
-    // sends only these to the display. Every row counts at first. Each
-    // operation adds the rows of its clipped bounds; a clear and the course
-    // add only the rows where a pixel really changed.
-    using Rows = std::bitset<CanvasHeight>;
-    const Rows& Damage() const {
+    // The pixels that may have changed since the host last took them: a host
+    // sends only these to the display. Every pixel counts at first. Most
+    // operations add only the pixels whose colour they changed; a general
+    // outline and a flood fill add the runs they went over, a clear with
+    // nothing drawn after it each row's stretch that was not the background.
+    const DamageMap& Damage() const {
         Settle();
         return damage_;
     }
-    void ClearDamage() { damage_.reset(); }
+    void ClearDamage() { damage_.Clear(); }
 
     // From now on `reference` is this canvas as it stands, and is given every
     // operation this canvas is given, drawn the straightforward way (an
@@ -119,7 +120,7 @@ private:
     COLORREF fillColor_ = 0;
     FillStyle fillStyle_ = FillStyle::Transparent;
     uint64_t changes_ = 0;
-    mutable Rows damage_ = Rows().set();
+    mutable DamageMap damage_;
     mutable bool clearPending_ = false;
     bool fast_ = true;  // false: the straightforward way only
     Canvas* reference_ = nullptr;
@@ -133,6 +134,7 @@ private:
     std::array<int16_t, CanvasWidth> courseOpen_{};
     std::array<int16_t, CanvasWidth> courseShut_{};
     std::array<uint64_t, CanvasHeight> drawnLines_{};
+    CourseFill::Tracer courseTracer_;
 
     Outlines::Kept keptOutlines_;
     // working memory of the flood fill, kept so that a fill allocates nothing:
@@ -144,9 +146,6 @@ private:
     void Outline(float x, float y, float radius, COLORREF color, bool wholeCircle, float start,
                  float end);
     void Settle() const;  // carries out a pending clear
-    // Pixels in columns x0..x1 of rows y0..y1 (on the canvas) may have changed.
-    void Drawn(int x0, int x1, int y0, int y1);
-    void Drawn(int x0, int x1, int y);
     void CourseInOnePass(const std::array<int16_t, CanvasWidth>& open,
                          const std::array<int16_t, CanvasWidth>& shut, COLORREF color);
 };

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/text_renderer.h"
 
@@ -36,19 +41,48 @@ Edges Within(const LabelBox& box, const Edges& limit) {
             std::min(box.Top + box.Height, limit.Bottom)};
 }
 
-// The canvas in the area, row by row, into the target. The pixel loop is the
-// hot path of every present.
+bool operator==(PixelLayout a, PixelLayout b) {
+    return a.RedShift == b.RedShift && a.GreenShift == b.GreenShift && a.BlueShift == b.BlueShift;
+}
+
+// Red and blue swapped: 0x00BBGGRR to 0x00RRGGBB and back.
+void SwapRedBlue(const COLORREF* __restrict source, uint32_t* __restrict target, int count) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i green = _mm_set1_epi32(0x0000FF00);
+    const __m128i low = _mm_set1_epi32(0x000000FF);
+    for (; x + 4 <= count; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+        const __m128i swapped = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(v, green), _mm_and_si128(_mm_srli_epi32(v, 16), low)),
+            _mm_slli_epi32(_mm_and_si128(v, low), 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), swapped);
+    }
+#endif
+    for (; x < count; ++x) {
+        const uint32_t v = source[x];
+        target[x] = (v & 0x0000FF00) | (v >> 16 & 0xFF) | (v & 0xFF) << 16;
+    }
+}
+
+// The canvas in the area, row by row, into the target, by the cheapest loop
+// the layout allows: a copy, a fixed swap, or any layout pixel by pixel.
 void CopyCanvas(const Canvas& canvas, Edges area, PixelLayout layout, std::byte* target,
                 int pitch) {
-    // The bounds in locals: the stores below may not change them, so the loop
-    // can take many pixels at once.
-    const int left = area.Left, right = area.Right;
+    const int left = area.Left, count = area.Right - area.Left;
+    if (count <= 0)
+        return;
+    const COLORREF* pixels = canvas.Pixels();
     for (int y = area.Top; y < area.Bottom; ++y) {
-        const COLORREF* __restrict source = canvas.Pixels() + static_cast<size_t>(y) * CanvasWidth;
+        const COLORREF* __restrict source = pixels + static_cast<size_t>(y) * CanvasWidth + left;
         auto* __restrict row =
-            reinterpret_cast<uint32_t*>(target + static_cast<ptrdiff_t>(y) * pitch);
-        for (int x = left; x < right; ++x) {
-            row[x] = Recode(source[x], layout);
+            reinterpret_cast<uint32_t*>(target + static_cast<ptrdiff_t>(y) * pitch) + left;
+        if (layout == ColorrefLayout) {
+            std::memcpy(row, source, static_cast<size_t>(count) * sizeof(uint32_t));
+        } else if (layout == XrgbLayout) {
+            SwapRedBlue(source, row, count);
+        } else {
+            for (int x = 0; x < count; ++x) row[x] = Recode(source[x], layout);
         }
     }
 }
@@ -96,7 +130,9 @@ void DrawLabelText(const TextBitmap& text, const Label& label, const Edges& area
 }  // namespace
 
 Painter::Painter(std::unique_ptr<TextRenderer> text)
-    : text_(std::move(text)), image_(std::make_unique<ClientImage>()) {}
+    : text_(std::move(text)), image_(std::make_unique<ClientImage>()) {
+    inked_.reserve(16);
+}
 
 Painter::~Painter() = default;
 
@@ -139,13 +175,43 @@ const ClientImage& Painter::Paint(const Canvas& canvas, std::span<const Label> l
 
 void Painter::PaintInto(const Canvas& canvas, std::span<const Label> labels, const LabelBox& area,
                         PixelLayout layout, void* pixels, int pitch) {
+    const CanvasRect one{area.Left, area.Top, area.Width, area.Height};
+    PaintAreas(canvas, labels, {&one, 1}, layout, pixels, pitch);
+}
+
+void Painter::PaintAreas(const Canvas& canvas, std::span<const Label> labels,
+                         std::span<const CanvasRect> areas, PixelLayout layout, void* pixels,
+                         int pitch) {
     auto* target = static_cast<std::byte*>(pixels);
-    const Edges clip = Within(area, {0, 0, CanvasWidth, CanvasHeight});
-    CopyCanvas(canvas, clip, layout, target, pitch);
     Prepare(labels);
+    // Where each visible label's text can fall, worked out once: most areas
+    // meet no label at all.
+    inked_.clear();
     for (size_t i = 0; i < labels.size(); ++i) {
-        if (labels[i].Visible) {
-            DrawLabelText(cache_[i].Bitmap, labels[i], clip, layout, target, pitch);
+        const Label& label = labels[i];
+        if (!label.Visible) {
+            continue;
+        }
+        const TextBitmap& text = cache_[i].Bitmap;
+        const LabelBox& box = label.Box;
+        const int left =
+            label.Align == Alignment::Right ? box.Left + box.Width - text.Width : box.Left;
+        const Edges ink = Within(box, Within({left, box.Top, text.Width, text.Height},
+                                             {0, 0, CanvasWidth, CanvasHeight}));
+        if (ink.Left < ink.Right && ink.Top < ink.Bottom) {
+            inked_.push_back({i, ink.Left, ink.Top, ink.Right, ink.Bottom});
+        }
+    }
+    for (const CanvasRect& area : areas) {
+        const Edges clip = Within({area.Left, area.Top, area.Width, area.Height},
+                                  {0, 0, CanvasWidth, CanvasHeight});
+        CopyCanvas(canvas, clip, layout, target, pitch);
+        for (const Inked& ink : inked_) {
+            if (ink.Left < clip.Right && clip.Left < ink.Right && ink.Top < clip.Bottom &&
+                clip.Top < ink.Bottom) {
+                DrawLabelText(cache_[ink.Index].Bitmap, labels[ink.Index], clip, layout, target,
+                              pitch);
+            }
         }
     }
 }

@@ -20,6 +20,7 @@ struct PixelLayout {
     int RedShift, GreenShift, BlueShift;
 };
 inline constexpr PixelLayout ColorrefLayout{0, 8, 16};  // 0x00BBGGRR
+inline constexpr PixelLayout XrgbLayout{16, 8, 0};      // 0x00RRGGBB, most X servers'
 
 inline constexpr LabelBox WholeCanvas{0, 0, CanvasWidth, CanvasHeight};
 
@@ -42,6 +43,9 @@ public:
     // surface holds them.
     void PaintInto(const Canvas& canvas, std::span<const Label> labels, const LabelBox& area,
                    PixelLayout layout, void* pixels, int pitch);
+    // The same within each of the areas.
+    void PaintAreas(const Canvas& canvas, std::span<const Label> labels,
+                    std::span<const CanvasRect> areas, PixelLayout layout, void* pixels, int pitch);
 
 private:
     explicit Painter(std::unique_ptr<TextRenderer> text);
@@ -52,4 +56,11 @@ private:
     std::unique_ptr<TextRenderer> text_;
     std::unique_ptr<ClientImage> image_;
     std::vector<CachedText> cache_;  // by label index
+    // The visible labels' boxes where their text can fall, in canvas pixels,
+    // right and bottom exclusive (kept: a paint allocates nothing).
+    struct Inked {
+        size_t Index;
+        int Left, Top, Right, Bottom;
+    };
+    std::vector<Inked> inked_;
 };

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -71,20 +70,6 @@ public:
             good_ = false;
         } else if (Loads()) {
             value = static_cast<E>(number);
-        }
-    }
-
-    template <size_t N>
-    void Bits(std::bitset<N>& bits) {
-        for (size_t i = 0; i < N; i += 8) {
-            uint8_t byte = 0;
-            for (size_t b = 0; b < 8 && i + b < N; ++b) {
-                byte = static_cast<uint8_t>(byte | (bits[i + b] ? 1u << b : 0u));
-            }
-            Local(&byte, 1);
-            for (size_t b = 0; Loads() && b < 8 && i + b < N; ++b) {
-                bits[i + b] = (byte >> b & 1u) != 0;
-            }
         }
     }
 

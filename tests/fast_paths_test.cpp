@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,7 @@ int64_t TicksOf(const std::string& text) {
 
 class FastPaths : public FreshRun {};
 
+// And every pixel that changed from one frame to the next is in the damage.
 TEST_F(FastPaths, EveryScenarioFrameIsTheStraightforwardDrawing) {
     const auto scenarios = Scenarios();
     ASSERT_FALSE(scenarios.empty()) << "no key scripts in " << HEKIRA_SCENARIOS;
@@ -73,6 +75,8 @@ TEST_F(FastPaths, EveryScenarioFrameIsTheStraightforwardDrawing) {
         MainForm::Load();
         std::string differs = FirstDifference(MainForm::canvas, reference);
         ASSERT_EQ(differs, "") << path.filename() << ", the load step";
+        std::vector<COLORREF> last;
+        CanvasCheck::UndamagedChange(MainForm::canvas, reference, last);
         size_t next = 0;
         for (int64_t tick = 1; tick <= ticks && !MainForm::Ended; ++tick) {
             bool closed = false;
@@ -89,6 +93,8 @@ TEST_F(FastPaths, EveryScenarioFrameIsTheStraightforwardDrawing) {
                 break;
             MainForm::Tick();
             differs = FirstDifference(MainForm::canvas, reference);
+            ASSERT_EQ(differs, "") << path.filename() << ", tick " << tick;
+            differs = CanvasCheck::UndamagedChange(MainForm::canvas, reference, last);
             ASSERT_EQ(differs, "") << path.filename() << ", tick " << tick;
         }
     }
@@ -227,14 +233,14 @@ TEST(KeptOutlines, EveryOutlineIsTheStraightforwardDrawing) {
     }
 }
 
-// Every row where a pixel changed is among the damaged rows, and an
-// operation's damage stays within its clipped bounds; the course and the
-// clear add only the rows that really changed.
-TEST(Damage, TheRowsThatChangedAndNoneBeyondTheOperation) {
+// Every pixel that changed is damaged; every operation but the clear damages
+// only the pixels it changed here (a flood fill would also damage those it
+// painted in the colour they had), and a clear each row's stretch of them.
+TEST(Damage, ThePixelsThatChangedAndNoneBeyond) {
     struct Case {
         const char* What;
         void (*Draw)(Canvas&);
-        int Top, Bottom;  // the operation's rows on the canvas, or -1: only the changed rows
+        bool Exact;  // false: within each row's stretch of changed pixels
     };
     const auto ceiling = Zigzag(-200, 900, 120, 80, 60, 0);
     const auto floor = Zigzag(-300, 900, 300, 420, 40, 0);
@@ -242,16 +248,29 @@ TEST(Damage, TheRowsThatChangedAndNoneBeyondTheOperation) {
     up = ceiling;
     down = floor;
     const Case cases[] = {
-        {"a line", [](Canvas& c) { c.Line(10, 100, 600, 140, 0x00FF0000); }, 100, 140},
-        {"a ring", [](Canvas& c) { c.Circle(100, 10, 24, 0x00FF0000); }, 0, 35},
-        {"an arc", [](Canvas& c) { c.Arc(100, 200, 18.2f, 0x00FF0000, 1.3f, 3.1f); }, 180, 202},
-        {"a transfer",
+        {"a line", [](Canvas& c) { c.Line(10, 100, 600, 140, 0x00FF0000); }, true},
+        {"a line partly over one of its colour", [](Canvas& c) { c.Line(0, 300, 639, 300, Sky); },
+         true},
+        {"a ring", [](Canvas& c) { c.Circle(100, 10, 24, 0x00FF0000); }, true},
+        {"a ring over the ring", [](Canvas& c) { c.Circle(302, 300, 24, 0x000000FF); }, true},
+        {"an arc", [](Canvas& c) { c.Arc(100, 200, 18.2f, 0x00FF0000, 1.3f, 3.1f); }, true},
+        {"a ring of another radius", [](Canvas& c) { c.Circle(400, 200, 7.3f, 0x00FF0000); },
+         false},
+        {"a transfer ANDing a mask",
          [](Canvas& c) {
-             c.Transfer(600, 470, Picture{64, 64, std::vector<COLORREF>(4096, 0)}, SRCAND);
+             std::vector<COLORREF> mask(4096, 0x00FFFFFF);
+             for (int i = 0; i < 64; ++i) mask[static_cast<size_t>(i * 65)] = 0;
+             c.Transfer(590, 430, Picture{64, 64, mask}, SRCAND);
          },
-         470, 479},
-        {"a flood fill", [](Canvas& c) { c.ExtFloodFill(320, 240, Wall, FLOODFILLBORDER); }, 0,
-         479},
+         true},
+        {"a transfer ORing a picture",
+         [](Canvas& c) {
+             std::vector<COLORREF> picture(63 * 5, 0);
+             picture[7] = picture[70] = 0x00FF00FF;
+             c.Transfer(-3, 298, Picture{63, 5, picture}, SRCPAINT);
+         },
+         true},
+        {"a flood fill", [](Canvas& c) { c.ExtFloodFill(320, 240, Wall, FLOODFILLBORDER); }, true},
         {"the course moved on",
          [](Canvas& c) {
              for (auto& p : up) p.X -= 8;
@@ -259,8 +278,8 @@ TEST(Damage, TheRowsThatChangedAndNoneBeyondTheOperation) {
              c.Clear();
              c.Course(up, down, Wall);
          },
-         -1, -1},
-        {"a clear", [](Canvas& c) { c.Clear(); }, -1, -1},
+         true},
+        {"a clear", [](Canvas& c) { c.Clear(); }, false},
     };
     for (const Case& c : cases) {
         Pair pair;
@@ -273,21 +292,98 @@ TEST(Damage, TheRowsThatChangedAndNoneBeyondTheOperation) {
                                            canvas.Pixels() + CanvasWidth * CanvasHeight);
         canvas.ClearDamage();
         c.Draw(canvas);
-        const Canvas::Rows damage = canvas.Damage();
-        for (int y = 0; y < CanvasHeight; ++y) {
-            const bool changed = !std::equal(canvas.Pixels() + y * CanvasWidth,
-                                             canvas.Pixels() + (y + 1) * CanvasWidth,
-                                             before.begin() + y * CanvasWidth);
-            if (changed) {
-                EXPECT_TRUE(damage[y]) << c.What << ": row " << y << " changed, not damaged";
-            }
-            if (c.Top < 0) {
-                EXPECT_EQ(damage[y], changed) << c.What << ": row " << y << " damaged unchanged";
-            } else if (y < c.Top || y > c.Bottom) {
-                EXPECT_FALSE(damage[y]) << c.What << ": row " << y << " is beyond it";
+        const DamageMap& damage = canvas.Damage();
+        int wrong = 0;
+        for (int y = 0; y < CanvasHeight && wrong < 3; ++y) {
+            const COLORREF* row = canvas.Pixels() + y * CanvasWidth;
+            const auto changed = [&](int x) { return row[x] != before[y * CanvasWidth + x]; };
+            int first = 0, last = CanvasWidth - 1;
+            while (first < CanvasWidth && !changed(first)) ++first;
+            while (last >= 0 && !changed(last)) --last;
+            for (int x = 0; x < CanvasWidth && wrong < 3; ++x) {
+                const bool damaged = damage.Contains(x, y);
+                if (changed(x) && !damaged) {
+                    ADD_FAILURE() << c.What << ": (" << x << ", " << y << ") changed, not damaged";
+                    ++wrong;
+                } else if (damaged && (c.Exact ? !changed(x) : x < first || x > last)) {
+                    ADD_FAILURE() << c.What << ": (" << x << ", " << y
+                                  << ") damaged, and unchanged";
+                    ++wrong;
+                }
             }
         }
         EXPECT_EQ(pair.Differs(), "") << c.What;
+    }
+}
+
+// The rectangles a host sends cover every damaged pixel, with little more:
+// a handful of shapes, each within its bound of rectangles and of area.
+TEST(Damage, TheRectanglesCoverTheDamageTightly) {
+    struct Case {
+        const char* What;
+        void (*Mark)(DamageMap&);
+        int MostRectangles;
+        double MostAreaPerPixel;
+    };
+    const Case cases[] = {
+        {"nothing", [](DamageMap&) {}, 0, 1},
+        {"one pixel in a corner", [](DamageMap& d) { d.Mark(639, 479); }, 1, 1},
+        {"everything", [](DamageMap& d) { d.MarkAll(); }, 1, 1},
+        {"a box",
+         [](DamageMap& d) {
+             for (int y = 100; y < 164; ++y) d.Mark(y, 200, 263);
+         },
+         1, 1},
+        {"a diagonal line",
+         [](DamageMap& d) {
+             for (int i = 0; i < 480; ++i) d.Mark(i * 4 / 3, i);
+         },
+         480, 1.5},
+        {"a ring",
+         [](DamageMap& d) {
+             for (int a = 0; a < 3600; ++a)
+                 d.Mark(static_cast<int>(320 + 24 * std::cos(a * 0.001745)),
+                        static_cast<int>(240 + 24 * std::sin(a * 0.001745)));
+         },
+         120, 2.5},
+        {"a wall's edge moved on: a band along a slope",
+         [](DamageMap& d) {
+             for (int x = 0; x < 640; ++x)
+                 for (int y = 100 + x / 5; y < 100 + (x + 8) / 5; ++y) d.Mark(x, y);
+         },
+         140, 1.7},
+        {"dots all over",
+         [](DamageMap& d) {
+             for (int y = 0; y < 480; y += 3)
+                 for (int x = y % 7; x < 640; x += 23) d.Mark(x, y);
+         },
+         DamageMap::MaxRectangles, 640 * 480},
+    };
+    static std::array<CanvasRect, DamageMap::MaxRectangles> rects;
+    for (const Case& c : cases) {
+        auto damage = std::make_unique<DamageMap>();
+        c.Mark(*damage);
+        const int count = damage->Rectangles(rects);
+        auto covered = std::make_unique<DamageMap>();
+        int64_t area = 0, marked = 0;
+        for (int i = 0; i < count; ++i) {
+            const CanvasRect& r = rects[static_cast<size_t>(i)];
+            ASSERT_TRUE(r.Width > 0 && r.Height > 0 && r.Left >= 0 && r.Top >= 0 &&
+                        r.Left + r.Width <= CanvasWidth && r.Top + r.Height <= CanvasHeight)
+                << c.What << ": rectangle " << i << " is off the canvas or empty";
+            area += int64_t{r.Width} * r.Height;
+            for (int y = r.Top; y < r.Top + r.Height; ++y)
+                covered->Mark(y, r.Left, r.Left + r.Width - 1);
+        }
+        for (int y = 0; y < CanvasHeight; ++y)
+            for (int x = 0; x < CanvasWidth; ++x) {
+                marked += damage->Contains(x, y);
+                ASSERT_TRUE(!damage->Contains(x, y) || covered->Contains(x, y))
+                    << c.What << ": (" << x << ", " << y << ") is in no rectangle";
+            }
+        EXPECT_LE(count, c.MostRectangles) << c.What;
+        EXPECT_LE(static_cast<double>(area), c.MostAreaPerPixel * static_cast<double>(marked))
+            << c.What << ": " << count << " rectangles of " << area << " pixels for " << marked;
     }
 }
 

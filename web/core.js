@@ -7,6 +7,7 @@ const CanvasHeight = 480;
 
 function wrapCore(m) {
   const label = m._malloc(48); // one HekiraLabel: twelve 32-bit fields
+  let picture = null;
   const core = {
     start: (seed) => m._HekiraStart(seed >>> 0),
     keyDown: (code, shift) => m._HekiraKeyDown(code, shift),
@@ -22,6 +23,23 @@ function wrapCore(m) {
     // Opaque RGBA bytes of the canvas, a view into the module's memory.
     canvasRgba: () =>
       new Uint8ClampedArray(m.HEAPU8.buffer, m._HekiraCanvasRgba(), CanvasWidth * CanvasHeight * 4),
+    // The canvas's damage taken: its rectangles, four numbers each (left,
+    // top, width, height), converted into the picture that picture() shows.
+    takeDamage() {
+      const count = m._HekiraTakeDamage();
+      const at = m._HekiraTakenRects() >> 2;
+      return m.HEAP32.subarray(at, at + 4 * count);
+    },
+    // The canvas as last taken, as an ImageData over the module's memory
+    // (made again only when the memory has grown).
+    picture() {
+      if (!picture || picture.data.buffer !== m.HEAPU8.buffer) {
+        picture = new ImageData(
+          new Uint8ClampedArray(m.HEAPU8.buffer, m._HekiraRgba(), CanvasWidth * CanvasHeight * 4),
+          CanvasWidth, CanvasHeight);
+      }
+      return picture;
+    },
     // The module's own memory, which the browser's measure of a page's
     // memory leaves out.
     memoryBytes: () => m.HEAPU8.length,

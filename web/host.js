@@ -65,9 +65,19 @@
     return value <= 4294967295 ? value : null;
   }
 
-  // The canvas, then the visible labels over it on their own layer.
-  function present() {
-    context.putImageData(new ImageData(core.canvasRgba(), 640, 480), 0, 0);
+  // Only what changed: the canvas's damaged rectangles are put again from
+  // the core's picture (`whole`: all of it, as for a new game); the labels
+  // lie on their own layer, drawn again only when they change.
+  function present(whole) {
+    const damage = core.takeDamage();
+    const picture = core.picture();
+    if (whole) {
+      context.putImageData(picture, 0, 0);
+    } else {
+      for (let i = 0; i < damage.length; i += 4) {
+        context.putImageData(picture, 0, 0, damage[i], damage[i + 1], damage[i + 2], damage[i + 3]);
+      }
+    }
     labelLayer.draw(core.labels());
     stats.presents++;
   }
@@ -91,8 +101,10 @@
     }
   }
 
+  // The timer counts whole milliseconds: rounded up, it wakes once a tick,
+  // never a little early only to wait again.
   function schedule() {
-    timer = setTimeout(onTimer, clock.remaining(performance.now()));
+    timer = setTimeout(onTimer, Math.ceil(clock.remaining(performance.now())));
   }
 
   function onTimer() {
@@ -137,7 +149,7 @@
     document.title = core.caption();
     endedBox.hidden = true;
     shown = { changes: core.changes(), repaints: core.repaints() };
-    present();
+    present(true);
     // The frame that first shows the title: its animation frame, once.
     if (!performance.getEntriesByName("title-first-frame").length) {
       requestAnimationFrame(() => performance.mark("title-first-frame"));

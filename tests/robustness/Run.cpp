@@ -11,7 +11,8 @@
 namespace {
 
 // The game's canvas is followed by a reference drawn the straightforward way,
-// and every frame of the first play is compared with it.
+// and every frame of the first play is compared with it; what changed from
+// the frame before must be in the canvas's damage.
 const Canvas* Start(uint32_t courseSeed) {
     Common::ResetRun();
     const Canvas* reference = &CanvasCheck::FollowGame();
@@ -48,6 +49,9 @@ void Play(Recording& recording, Player& player, int64_t ticks, bool kept, Covera
         throw Broken(0,
                      "the load step's frame differs from the straightforward drawing: " + differs);
     }
+    static std::vector<COLORREF> last;  // the frame before, for the damage
+    last.clear();
+    CanvasCheck::UndamagedChange(MainForm::canvas, reference, last);
     recording.Events.clear();
     recording.Hashes.clear();
     if (kept) {
@@ -89,6 +93,10 @@ void Play(Recording& recording, Player& player, int64_t ticks, bool kept, Covera
         if (std::string differs = CanvasCheck::FirstDifference(MainForm::canvas, reference);
             !differs.empty()) {
             throw Broken(tick, "the frame differs from the straightforward drawing: " + differs);
+        }
+        if (std::string missed = CanvasCheck::UndamagedChange(MainForm::canvas, reference, last);
+            !missed.empty()) {
+            throw Broken(tick, "the damage misses a change from the frame before: " + missed);
         }
         if (kept) {
             recording.Hashes.push_back(StateHash());

@@ -75,7 +75,7 @@ function summary(figure, value, goal, met) {
       hekiraPage.step(20);
       ticks.push((performance.now() - start) / 20);
       start = performance.now();
-      for (let i = 0; i < 20; ++i) hekiraPage.present();
+      for (let i = 0; i < 20; ++i) hekiraPage.present(true);
       frames.push((performance.now() - start) / 20);
     }
     return { ticks, frames, presents: hekiraPage.presents, isolated: crossOriginIsolated };
@@ -83,7 +83,7 @@ function summary(figure, value, goal, met) {
   summary("web page: one tick with its drawing",
     `${median(timing.ticks).toFixed(3)} ms (median of ${timing.ticks.length} batches; ${spread(timing.ticks)})`,
     "at most 1 ms", median(timing.ticks) <= 1);
-  summary("web page: one presented frame (canvas and labels)",
+  summary("web page: one whole presented frame (canvas and labels)",
     `${median(timing.frames).toFixed(3)} ms (median of ${timing.frames.length} batches; ${spread(timing.frames)})`, "-", null);
   await context.close();
 

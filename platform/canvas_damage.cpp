@@ -1,0 +1,164 @@
+#include "platform/canvas_damage.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+constexpr int H = CanvasHeight;
+
+struct Run {
+    int From, To;  // [From, To)
+    int Marked;    // pixels of it
+};
+
+using Merging = DamageMap::Merging;
+
+// Whether a rectangle of `area` pixels, `marked` of them marked, may stand
+// for one that was `was` pixels: its area within the bound over the marked
+// pixels, or only a few more unmarked pixels than before.
+bool Worth(const Merging& merging, int64_t area, int64_t marked, int64_t was, int64_t added) {
+    return 10 * area <= merging.Slack10 * marked || area - was - added <= merging.Free;
+}
+
+// The row's runs of marked pixels, those close enough taken as one.
+int RowRuns(const DamageMap::Row& row, const Merging& merging,
+            std::array<Run, CanvasWidth / 2>& runs) {
+    int count = 0;
+    for (int w = 0; w < DamageMap::Words; ++w) {
+        uint64_t bits = row[static_cast<size_t>(w)];
+        while (bits != 0) {
+            const int start = std::countr_zero(bits);
+            const int length = std::countr_one(bits >> start);
+            const int from = w * 64 + start, to = from + length;
+            Run* before = count > 0 ? &runs[static_cast<size_t>(count - 1)] : nullptr;
+            if (before && from - before->To <= merging.Gap &&
+                Worth(merging, to - before->From, before->Marked + length,
+                      before->To - before->From, length)) {
+                before->To = to;
+                before->Marked += length;
+            } else {
+                runs[static_cast<size_t>(count++)] = {from, to, length};
+            }
+            bits = start + length >= 64 ? 0 : bits & (~uint64_t{0} << (start + length));
+        }
+    }
+    return count;
+}
+
+// The rectangles as they are found, the last one growing to take in any
+// beyond the room there is.
+class Output {
+public:
+    explicit Output(std::span<CanvasRect> out) : out_(out) {}
+
+    void Put(int x0, int x1, int y0, int y1) {  // [x0, x1) x [y0, y1)
+        if (out_.empty())
+            return;
+        if (count_ < out_.size()) {
+            out_[count_++] = {x0, y0, x1 - x0, y1 - y0};
+            return;
+        }
+        CanvasRect& last = out_[count_ - 1];
+        const int left = std::min(last.Left, x0), top = std::min(last.Top, y0);
+        const int right = std::max(last.Left + last.Width, x1);
+        const int bottom = std::max(last.Top + last.Height, y1);
+        last = {left, top, right - left, bottom - top};
+    }
+    int Count() const { return static_cast<int>(count_); }
+
+private:
+    std::span<CanvasRect> out_;
+    size_t count_ = 0;
+};
+
+// A rectangle still growing downward.
+struct Open {
+    int X0, X1, Y0, Last;  // columns [X0, X1), rows Y0 .. Last
+    int64_t Marked;        // pixels of its runs
+};
+
+// Whether the rectangle can take in the run of row y, and then does.
+bool Join(const Merging& merging, Open& o, const Run& run, int y) {
+    if (run.From > o.X1 + merging.Gap || run.To + merging.Gap < o.X0)
+        return false;
+    const int x0 = std::min(o.X0, run.From), x1 = std::max(o.X1, run.To);
+    const int64_t area = int64_t{x1 - x0} * (y - o.Y0 + 1);
+    const int64_t was = int64_t{o.X1 - o.X0} * (o.Last - o.Y0 + 1);
+    if (!Worth(merging, area, o.Marked + run.Marked, was, run.To - run.From))
+        return false;
+    o = {x0, x1, o.Y0, y, o.Marked + run.Marked};
+    return true;
+}
+
+}  // namespace
+
+void DamageMap::MarkAll() {
+    for (Row& row : bits_) row.fill(~uint64_t{0});
+    rows_.set();
+}
+
+void DamageMap::Add(const DamageMap& other) {
+    for (int y = 0; y < H; ++y) {
+        if (!other.rows_[static_cast<size_t>(y)])
+            continue;
+        rows_.set(static_cast<size_t>(y));
+        for (int w = 0; w < Words; ++w)
+            bits_[static_cast<size_t>(y)][static_cast<size_t>(w)] |=
+                other.bits_[static_cast<size_t>(y)][static_cast<size_t>(w)];
+    }
+}
+
+void DamageMap::Clear() {
+    if (rows_.none())
+        return;
+    for (int y = 0; y < H; ++y)
+        if (rows_[static_cast<size_t>(y)])
+            bits_[static_cast<size_t>(y)].fill(0);
+    rows_.reset();
+}
+
+bool DamageMap::Band(int& top, int& bottom) const {
+    if (rows_.none())
+        return false;
+    top = 0;
+    while (!rows_[static_cast<size_t>(top)]) ++top;
+    bottom = H - 1;
+    while (!rows_[static_cast<size_t>(bottom)]) --bottom;
+    return true;
+}
+
+// Row by row, the runs from the left and the rectangles of the row above
+// (in the order of their left edges, nearly) side by side: each run joins
+// the last rectangle it made or took, or the next one above, or starts its own.
+int DamageMap::Rectangles(std::span<CanvasRect> out, const Merging& merging) const {
+    Output output(out);
+    constexpr size_t Most = CanvasWidth / 2;  // runs of a row, so rectangles open at once
+    std::array<Open, Most> one, other;
+    Open* above = one.data();
+    Open* here = other.data();
+    size_t aboveCount = 0;
+    std::array<Run, Most> runs;
+    const auto close = [&](const Open& o) { output.Put(o.X0, o.X1, o.Y0, o.Last + 1); };
+    for (int y = 0; y < H; ++y) {
+        const int count = rows_[static_cast<size_t>(y)] ? RowRuns(Bits(y), merging, runs) : 0;
+        size_t hereCount = 0, next = 0;
+        for (int r = 0; r < count; ++r) {
+            const Run& run = runs[static_cast<size_t>(r)];
+            for (; next < aboveCount && above[next].X1 + merging.Gap < run.From; ++next)
+                close(above[next]);
+            if (hereCount > 0 && Join(merging, here[hereCount - 1], run, y))
+                continue;
+            if (next < aboveCount && Join(merging, above[next], run, y)) {
+                here[hereCount++] = above[next++];
+                continue;
+            }
+            here[hereCount++] = {run.From, run.To, y, y, run.Marked};
+        }
+        for (; next < aboveCount; ++next) close(above[next]);
+        std::swap(above, here);
+        aboveCount = hereCount;
+    }
+    for (size_t i = 0; i < aboveCount; ++i) close(above[i]);
+    return output.Count();
+}

@@ -1,0 +1,180 @@
+// page_cpu_bench.js SITE: what the page costs the machine in headless
+// Chromium, all of the browser's processes together (from the kernel's
+// accounting of each), in play and at the idle title, beside two bare pages
+// given the same keys: one that only wakes every 60 ms, and one that puts a
+// whole 640 x 480 frame every 60 ms. Prints each figure as a SUMMARY line:
+// figure, value, goal, met / not met.
+//   RUNS (default 3) measurements of MEASURE_SECONDS (default 6) each; the
+//   figures are medians of the runs' ratios, each run's page and bare page
+//   measured one right after the other.
+"use strict";
+const fs = require("fs");
+const { launchChromium, servePage } = require("./browser.js");
+
+const site = process.argv[2];
+if (!site) {
+  console.error("usage: page_cpu_bench.js SITE");
+  process.exit(2);
+}
+const runs = Number(process.env.RUNS || 3);
+const measureSeconds = Number(process.env.MEASURE_SECONDS || 6);
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
+const spread = (xs, digits) => `${Math.min(...xs).toFixed(digits)} to ${Math.max(...xs).toFixed(digits)}`;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+function summary(figure, value, goal, met) {
+  console.log(`SUMMARY\t${figure}\t${value}\t${goal}\t${met ? "met" : "not met"}`);
+}
+
+// The bare pages: a 60 ms timer kept to its grid as the game's is, and
+// either nothing more or a whole frame put each time (a pixel changed, so
+// that the browser cannot skip it).
+const barePage = (frame) => `<!doctype html><html><body style="margin:0;background:#000">
+<canvas id="c" width="640" height="480" tabindex="0"></canvas><script>
+const context = document.getElementById("c").getContext("2d");
+const image = new ImageData(640, 480);
+for (let i = 3; i < image.data.length; i += 4) image.data[i] = 255;
+let deadline = performance.now() + 60, n = 0;
+function tick() {
+  deadline += 60;
+  ${frame ? "image.data[0] = n++ & 255; context.putImageData(image, 0, 0);" : ""}
+  setTimeout(tick, Math.ceil(Math.max(0, deadline - performance.now())));
+}
+setTimeout(tick, 60);
+document.getElementById("c").focus();
+</script></body></html>`;
+
+// The CPU time so far of the browser: this program's children that are
+// Chromium and all their descendants, in ns.
+function browserCpuNs() {
+  const parents = new Map();
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const isChromium = (pid) => {
+    try {
+      return fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("chrom");
+    } catch {
+      return false;
+    }
+  };
+  const tree = new Set([...parents].filter(([pid, parent]) => parent === process.pid && isChromium(pid))
+    .map(([pid]) => pid));
+  if (!tree.size) throw new Error("no Chromium process found among this program's children");
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, parent] of parents) {
+      if (!tree.has(pid) && tree.has(parent)) {
+        tree.add(pid);
+        grew = true;
+      }
+    }
+  }
+  let ns = 0;
+  for (const pid of tree) {
+    let tasks = [];
+    try {
+      tasks = fs.readdirSync(`/proc/${pid}/task`);
+    } catch {
+      continue;
+    }
+    for (const task of tasks) {
+      try {
+        ns += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, "utf8").split(" ")[0]);
+      } catch {
+        // gone meanwhile
+      }
+    }
+  }
+  return ns;
+}
+
+// Keys as a player gives them, until `until` (ms, Date.now()): Space tapped
+// now and then (the first tap leaves the title), Up in bursts.
+async function play(page, until) {
+  while (Date.now() < until) {
+    await page.keyboard.down("Space");
+    await sleep(100);
+    await page.keyboard.up("Space");
+    for (const [held, free] of [[350, 250], [300, 200]]) {
+      await page.keyboard.down("ArrowUp");
+      await sleep(held);
+      await page.keyboard.up("ArrowUp");
+      await sleep(free);
+    }
+  }
+}
+
+(async () => {
+  const server = await servePage(site);
+  const browser = await launchChromium();
+
+  // % of a core that all of the browser's processes take while `url` is
+  // shown, with the keys of play or none; one page at a time.
+  async function measure(url, keys) {
+    const context = await browser.newContext();
+    await context.route("**/bare-*.html", (route) =>
+      route.fulfill({ contentType: "text/html", body: barePage(route.request().url().includes("frame")) }));
+    const page = await context.newPage();
+    await page.goto(url);
+    if (url.includes("bare-")) {
+      await page.waitForFunction(() => document.readyState === "complete");
+    } else {
+      await page.waitForFunction(() => window.hekiraPage && hekiraPage.presents > 0);
+    }
+    const settle = 1000;
+    const playing = keys ? play(page, Date.now() + settle + measureSeconds * 1000 + 500) : null;
+    await sleep(settle);
+    const before = browserCpuNs();
+    const start = process.hrtime.bigint();
+    await sleep(measureSeconds * 1000);
+    const used = browserCpuNs() - before;
+    const elapsed = Number(process.hrtime.bigint() - start);
+    const scene = url.includes("bare-") ? null : await page.evaluate(() => hekiraPage.scene());
+    await playing;
+    await context.close();
+    if (keys && scene === 0) throw new Error("the game did not leave the title: the keys did not reach it");
+    return (100 * used) / elapsed;
+  }
+
+  const game = `${server.address}?seed=2`;
+  const waking = `${server.address}bare-waking.html`;
+  const frame = `${server.address}bare-frame.html`;
+  const m = { play: [], wakingPlay: [], framePlay: [], idle: [], wakingIdle: [] };
+  for (let run = 0; run < runs; ++run) {
+    m.play.push(await measure(game, true));
+    m.wakingPlay.push(await measure(waking, true));
+    m.framePlay.push(await measure(frame, true));
+    m.idle.push(await measure(game, false));
+    m.wakingIdle.push(await measure(waking, false));
+    console.log(`run ${run + 1}: play ${m.play[run].toFixed(2)} %, waking page ${m.wakingPlay[run].toFixed(2)} %, ` +
+      `full-frame page ${m.framePlay[run].toFixed(2)} %; idle title ${m.idle[run].toFixed(2)} %, ` +
+      `waking page ${m.wakingIdle[run].toFixed(2)} %`);
+  }
+  await browser.close();
+  server.stop();
+
+  const ratios = (a, b) => a.map((x, i) => x / b[i]);
+  const toFrame = ratios(m.play, m.framePlay);
+  const idle = ratios(m.idle, m.wakingIdle);
+  const added = m.play.map((x, i) => x - m.wakingPlay[i]);
+  const pct = (xs) => `${median(xs).toFixed(2)} % (${spread(xs, 2)})`;
+  summary("web page in Chromium, play, all processes, x the bare page putting a whole frame every 60 ms",
+    `${median(toFrame).toFixed(2)} x (${spread(toFrame, 2)}); page ${pct(m.play)}, full-frame page ${pct(m.framePlay)}`,
+    "at most 0.3 x", median(toFrame) <= 0.3);
+  summary("web page in Chromium, idle title, all processes, x the bare page waking every 60 ms",
+    `${median(idle).toFixed(2)} x (${spread(idle, 2)}); page ${pct(m.idle)}, waking page ${pct(m.wakingIdle)}`,
+    "at most 1.2 x", median(idle) <= 1.2);
+  summary("web page in Chromium, play: what the page adds to the bare waking page with the same keys",
+    `${median(added).toFixed(2)} % of a core (${spread(added, 2)}); waking page ${pct(m.wakingPlay)}`,
+    "at most 1 % of a core", median(added) <= 1);
+})().catch((error) => {
+  console.error(`page_cpu_bench: ${error.stack || error}`);
+  process.exit(1);
+});
