@@ -9,8 +9,6 @@
 #include "host/Copyright.h"
 #include "host/KeyRecord.h"
 #include "host/Playback.h"
-#include "host/RunLink.h"
-#include "host/Words.h"
 #include "platform/random.h"
 
 namespace {
@@ -65,17 +63,11 @@ int main(int argc, char** argv) {
     // with it is told here, with its line.
     std::optional<Playback> playback;
     if (!line.WatchPath.empty()) {
-        KeyScript watched;
-        if (auto error = LoadRecord("--watch", line.WatchPath, watched)) {
+        if (auto error = LoadPlayback(line.WatchPath, playback)) {
             Complain(*error);
             return BadArguments;
         }
-        if (!watched.Seed) {
-            Complain("--watch " + Printable(line.WatchPath) +
-                     ": the record names no seed (its first line '# replay: --seed N')");
-            return BadArguments;
-        }
-        options.Watch = &playback.emplace(std::move(watched));
+        options.Watch = &*playback;
     }
     std::unique_ptr<KeyRecord> record;
     if (!line.RecordPath.empty()) {

@@ -14,8 +14,6 @@
 #include "host/Copyright.h"
 #include "host/KeyRecord.h"
 #include "host/Playback.h"
-#include "host/RunLink.h"
-#include "host/Words.h"
 #include "shell/GameCore.h"
 #include "win/Host.h"
 
@@ -81,24 +79,6 @@ int Show(const std::string& text) {
     return 0;
 }
 
-// The record to watch, read before the window opens; false when it cannot
-// be, which is told.
-bool Watch(const std::string& path, std::optional<Playback>& playback) {
-    KeyScript watched;
-    if (auto error = LoadRecord("--watch", path, watched)) {
-        Complain("hekiraplane", *error);
-        return false;
-    }
-    if (!watched.Seed) {
-        Complain("hekiraplane", "--watch " + Printable(path) +
-                                    ": the record names no seed (its first line "
-                                    "'# replay: --seed N')");
-        return false;
-    }
-    playback.emplace(std::move(watched));
-    return true;
-}
-
 }  // namespace
 
 int main() {
@@ -128,11 +108,13 @@ int main() {
     HostOptions options;
     options.Seed = HekiraTimeSeed();
     options.Scale = line.Scale;
+    // The record to watch is read before the window opens.
     std::optional<Playback> playback;
-    if (!line.WatchPath.empty() && !Watch(line.WatchPath, playback)) {
-        return BadArguments;
-    }
-    if (playback) {
+    if (!line.WatchPath.empty()) {
+        if (auto error = LoadPlayback(line.WatchPath, playback)) {
+            Complain("hekiraplane", *error);
+            return BadArguments;
+        }
         options.Seed = playback->Seed();
         options.Watch = &*playback;
     }
