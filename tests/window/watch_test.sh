@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # --watch plays a record back in the window: as a link, to its last frame,
 # the replay tool's picture of that tick, where it stays until Esc; Space
-# pauses it and Right steps it one tick at a time. A record that cannot be
+# pauses it, Right steps it one tick at a time and Left one tick back. A record that cannot be
 # read is told on the terminal before any window opens.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -57,6 +57,11 @@ sleep 0.3
 expect_eq "$(frame_of)" "$paused" "the frame while paused"
 for step in 1 2 3; do
   xdotool key Right
+  wait_until_shown "$id" "$work/tick$((paused + step)).png"
+done
+# And back, one tick at a time.
+for step in 2 1; do
+  xdotool key Left
   wait_until_shown "$id" "$work/tick$((paused + step)).png"
 done
 # Going on again, at 8 times the speed, to the end.
