@@ -61,7 +61,8 @@ int RunLoop(const LoopOptions& options) {
         // what font is missing and how to get it
         return Fail("cannot draw the game's text: " + fontError);
     }
-    const auto window = GameWindow::Create(MainForm::Caption, options.Scale, error);
+    const auto window =
+        GameWindow::Create(MainForm::Caption, video->WindowScale(options.Scale), error);
     if (!window) {
         return Fail(error);
     }

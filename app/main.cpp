@@ -18,13 +18,19 @@ namespace {
 constexpr int Failed = 1;
 constexpr int BadArguments = 2;
 
+constexpr char ExitStatuses[] =
+    "Exit status: 0 the game ended, 1 it could not start or the record could not be\n"
+    "written whole, 2 bad arguments, a record file that cannot be made or a record\n"
+    "to watch that cannot be read, 128+N ended by signal N (SIGINT, SIGTERM, SIGHUP;\n"
+    "the record is kept).\n";
+
 void Complain(const std::string& message) {
     std::fprintf(stderr, "hekiraplane: %s\n", message.c_str());
 }
 
 // Help and version go to stdout, which may refuse them too.
-int Print(const char* what, const char* text) {
-    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+int Print(const char* what, const std::string& text) {
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
         Complain(std::string(what) + ": cannot write standard output");
         return Failed;
     }
@@ -41,7 +47,7 @@ int main(int argc, char** argv) {
     }
     switch (line.What) {
         case Request::Help:
-            return Print("--help", Help);
+            return Print("--help", std::string(Help) + ExitStatuses);
         case Request::Version:
             return Print(
                 "--version",

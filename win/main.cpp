@@ -24,6 +24,11 @@ namespace {
 constexpr int Failed = 1;
 constexpr int BadArguments = 2;
 
+constexpr char ExitStatuses[] =
+    "Exit status: 0 the game ended, 1 it could not start or the record could not be\n"
+    "written whole, 2 bad arguments, a record file that cannot be made or a record\n"
+    "to watch that cannot be read.\n";
+
 std::string Narrow(const wchar_t* text) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
     std::string narrow(static_cast<size_t>(size > 0 ? size - 1 : 0), '\0');
@@ -94,20 +99,15 @@ int main() {
     }
     switch (line.What) {
         case Request::Help:
-            return Show(Help);
+            return Show(std::string(Help) + ExitStatuses);
         case Request::Version:
             return Show(HEKIRA_PRODUCT_NAME " " HEKIRA_VERSION "\n" + std::string(Copyright));
         case Request::Run:
             break;
     }
-    if (line.Scale != 1) {
-        // The Linux game's option; this window keeps to 640 x 480.
-        Complain("hekiraplane", "--scale: the Windows program opens at 640 x 480 only");
-        return BadArguments;
-    }
-
     HostOptions options;
     options.Seed = HekiraTimeSeed();
+    options.Scale = line.Scale;
     // The record to watch is read before the window opens.
     std::optional<Playback> playback;
     if (!line.WatchPath.empty()) {

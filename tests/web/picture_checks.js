@@ -1,7 +1,7 @@
 // What the page tests look at in a screenshot, the same in every engine: the
 // picture against the core's canvas, the labels' ink against the desktop's.
-// Screenshots are decoded here (png.js),
-// never by the engine, whose own decoding may colour-manage them.
+// Screenshots are decoded here (png.js), never by the engine, whose own
+// decoding may colour-manage them.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -22,11 +22,9 @@ function readView(evaluate) {
     const r = document.getElementById("game").getBoundingClientRect();
     return {
       tick: hekiraPage.ticks,
-      scene: hekiraPage.scene(),
       hash: hekiraPage.canvasHash(),
       record: hekiraPage.record,
       rect: { left: r.left, top: r.top, width: r.width, height: r.height },
-      viewport: { width: innerWidth, height: innerHeight },
       labels: hekiraPage.labels().filter((l) => l.visible && l.caption),
       core: base64(hekiraPage.canvasRgba()),
     };

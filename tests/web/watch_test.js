@@ -161,6 +161,10 @@ async function frameIsShot(what, record, tick) {
     const result = await page.textContent("#watch-result");
     includes("the end of the run", result, `distance ${last.position}, score ${last.score}`);
     expect("Play this course is offered", await page.isVisible("#watch-course"), true);
+    await shareButton().click();
+    await page.waitForFunction(() => document.getElementById("share-status").textContent !== "");
+    expect("the watched run, shared again", await page.evaluate(() => navigator.clipboard.readText()), link);
+    await page.focus("#game");
   });
 
   await step("pause, one tick, the arrows and the speeds land on their ticks; keys do not reach the game", async () => {
