@@ -446,16 +446,9 @@ void Canvas::Outline(float xf, float yf, float radius, COLORREF color, bool whol
                 const int from = static_cast<int>(cx) + runs[i].From;
                 const int to = static_cast<int>(cx) + runs[i].To;
                 COLORREF* p = px + y * W;
-                bool changed = false;
-                for (int x = from; x <= to; ++x) {
-                    if (p[x] != color) {
-                        p[x] = color;
-                        damage_.Mark(x, y);
-                        changed = true;
-                    }
-                }
-                if (changed)
-                    drawnLines_[y] |= LinesOf(from, to);
+                for (int x = from; x <= to; ++x) p[x] = color;
+                drawnLines_[y] |= LinesOf(from, to);
+                damage_.Mark(y, from, to);
             }
             return;
         }
