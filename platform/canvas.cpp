@@ -381,17 +381,28 @@ private:
 
 }  // namespace
 
+// Pixels between the old and new edges, over all columns, beyond which the
+// whole frame is compared instead: about a tenth of it.
+constexpr int MostMoved = W * H / 10;
+
 // With the clear pending and the canvas known to hold the last course (but
 // where drawn over since), only the lines drawn over and the pixels between a
 // column's old and new edges can differ: those are written, and damaged where
-// they changed. Otherwise the whole frame is compared row by row with the new
-// course, and only the pixels that differ are written (and damaged).
+// they changed. Otherwise (or when the edges moved far) the whole frame is
+// compared row by row with the new course, and only the pixels that differ
+// are written (and damaged).
 void Canvas::CourseInOnePass(const std::array<int16_t, W>& open, const std::array<int16_t, W>& shut,
                              COLORREF color) {
     const COLORREF back = backColor_;
     COLORREF* px = pixels_.data();
     clearPending_ = false;
-    if (courseKnown_ && courseBack_ == back && courseColor_ == color) {
+    // Written column by column, the rows between the edges are cheap while
+    // the course only scrolls; where it moved much further (a jump to another
+    // part of it), the frame compared row by row costs less.
+    int moved = 0;
+    for (int x = 0; x < W; ++x)
+        moved += std::abs(courseOpen_[x] - open[x]) + std::abs(courseShut_[x] - shut[x]);
+    if (courseKnown_ && courseBack_ == back && courseColor_ == color && moved <= MostMoved) {
         // The lines drawn over first, each pixel from its column's edges...
         for (int y = 0; y < H; ++y) {
             for (uint64_t bits = drawnLines_[y]; bits != 0; bits &= bits - 1) {
