@@ -96,9 +96,11 @@ test: web
 # build-windows/: hekiraplane.exe, hekiraplane-replay.exe and the players' zip
 # hekiraplane-1.0-windows-x86_64.zip. make test runs them under Wine.
 .PHONY: windows
-windows: deps-windows
+# The programs' icon is drawn by a tool of the Linux build.
+windows: deps-windows configure
+	@scripts/build build -j $(JOBS) --target hekira-make-icons
 	@cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=win/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release -DHEKIRA_MAKE_ICONS=$(CURDIR)/build/desktop/hekira-make-icons >/dev/null
 	@scripts/build build-windows -j $(JOBS)
 test: windows
 bench: windows

@@ -61,7 +61,8 @@ int RunLoop(const LoopOptions& options) {
         // what font is missing and how to get it
         return Fail("cannot draw the game's text: " + fontError);
     }
-    const auto window = GameWindow::Create(MainForm::Caption, options.Scale, error);
+    const auto window =
+        GameWindow::Create(MainForm::Caption, video->WindowScale(options.Scale), error);
     if (!window) {
         return Fail(error);
     }
@@ -109,6 +110,7 @@ int RunLoop(const LoopOptions& options) {
             case Playback::Control::Quit:
                 return false;
             case Playback::Control::Speed:
+            case Playback::Control::Paused:  // going on: the next tick a period from now
                 clock = TickClock(Clock::now(), period());
                 break;
             case Playback::Control::Stepped:
@@ -116,7 +118,6 @@ int RunLoop(const LoopOptions& options) {
                     repaint();
                 }
                 break;
-            case Playback::Control::Paused:
             case Playback::Control::None:
                 break;
         }
@@ -177,6 +178,14 @@ int RunLoop(const LoopOptions& options) {
             if (!handle(event)) {
                 return 0;
             }
+        }
+        if (options.Watch && !options.Watch->Playing()) {
+            // Paused or played out: no tick to wait for, only the viewer's
+            // keys (and a signal, seen within the wait).
+            if (SDL_WaitEventTimeout(&event, 100) && !handle(event)) {
+                return 0;
+            }
+            continue;
         }
         const auto now = Clock::now();
         if (clock.Due(now)) {

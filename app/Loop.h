@@ -12,8 +12,8 @@ struct LoopOptions {
     int64_t TickLimit = 0;         // the loop ends after this many ticks; 0: no limit
     KeyRecord* Record = nullptr;   // the run takes its seed and writes its keys; null: none
     std::function<void()> OnShow;  // called once the window is shown: the game has started
-    int Scale = 1;                 // the window at this many times the client size
-    Playback* Watch = nullptr;     // plays this record back, the keys steering it; null: play
+    int Scale = 0;              // the window at this many times the client size; 0: the desktop's
+    Playback* Watch = nullptr;  // plays this record back, the keys steering it; null: play
 };
 
 // Opens the display and the window, runs the game and returns the process

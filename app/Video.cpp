@@ -3,10 +3,13 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "app/X11Errors.h"
+#include "platform/canvas_size.h"
 
 namespace {
 
@@ -76,7 +79,80 @@ std::string NoDisplay(const std::string& why) {
            why;
 }
 
+// A whole scale from 1 to 16 in `text`, or nothing.
+std::optional<int> ScaleIn(const char* text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const long scale = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || scale < 1 || scale > 16) {
+        return std::nullopt;
+    }
+    return static_cast<int>(scale);
+}
+
+// Xft.dpi among the X server's resources, as desktops set it for their scale.
+std::optional<double> XftDpi() {
+    Display* x = XOpenDisplay(nullptr);
+    if (!x) {
+        return std::nullopt;
+    }
+    std::optional<double> dpi;
+    if (const char* resources = XResourceManagerString(x)) {
+        const std::string_view all = resources;
+        constexpr std::string_view Name = "Xft.dpi:";
+        for (size_t at = 0; at < all.size();) {
+            const size_t end = std::min(all.find('\n', at), all.size());
+            const std::string_view line = all.substr(at, end - at);
+            if (line.starts_with(Name)) {
+                const std::string value(line.substr(Name.size()));
+                char* stop = nullptr;
+                const double read = std::strtod(value.c_str(), &stop);
+                if (stop != value.c_str() && read > 0) {
+                    dpi = read;
+                }
+            }
+            at = end + 1;
+        }
+    }
+    XCloseDisplay(x);
+    return dpi;
+}
+
+int DesktopScale() {
+    if (const auto scale = ScaleIn(std::getenv("GDK_SCALE"))) {
+        return *scale;
+    }
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
+        if (const auto dpi = XftDpi()) {
+            return std::clamp(static_cast<int>(*dpi / 96), 1, 16);
+        }
+    }
+    return 1;
+}
+
 }  // namespace
+
+int Video::WindowScale(int asked) const {
+    const int wanted = asked > 0 ? asked : DesktopScale();
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+        return wanted;
+    }
+    int scale = wanted;
+    while (scale > 1 && (CanvasWidth * scale > usable.w || CanvasHeight * scale > usable.h)) {
+        --scale;
+    }
+    if (asked > 0 && scale < asked) {
+        std::fprintf(
+            stderr,
+            "hekiraplane: --scale %d: a %d x %d window does not fit the %d x %d work area; "
+            "opened at --scale %d\n",
+            asked, CanvasWidth * asked, CanvasHeight * asked, usable.w, usable.h, scale);
+    }
+    return scale;
+}
 
 std::unique_ptr<Video> Video::Open(std::string& error) {
     IgnoreLateWakeups();

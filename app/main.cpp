@@ -9,8 +9,6 @@
 #include "host/Copyright.h"
 #include "host/KeyRecord.h"
 #include "host/Playback.h"
-#include "host/RunLink.h"
-#include "host/Words.h"
 #include "platform/random.h"
 
 namespace {
@@ -20,13 +18,19 @@ namespace {
 constexpr int Failed = 1;
 constexpr int BadArguments = 2;
 
+constexpr char ExitStatuses[] =
+    "Exit status: 0 the game ended, 1 it could not start or the record could not be\n"
+    "written whole, 2 bad arguments, a record file that cannot be made or a record\n"
+    "to watch that cannot be read, 128+N ended by signal N (SIGINT, SIGTERM, SIGHUP;\n"
+    "the record is kept).\n";
+
 void Complain(const std::string& message) {
     std::fprintf(stderr, "hekiraplane: %s\n", message.c_str());
 }
 
 // Help and version go to stdout, which may refuse them too.
-int Print(const char* what, const char* text) {
-    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+int Print(const char* what, const std::string& text) {
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
         Complain(std::string(what) + ": cannot write standard output");
         return Failed;
     }
@@ -43,7 +47,7 @@ int main(int argc, char** argv) {
     }
     switch (line.What) {
         case Request::Help:
-            return Print("--help", Help);
+            return Print("--help", std::string(Help) + ExitStatuses);
         case Request::Version:
             return Print(
                 "--version",
@@ -59,17 +63,11 @@ int main(int argc, char** argv) {
     // with it is told here, with its line.
     std::optional<Playback> playback;
     if (!line.WatchPath.empty()) {
-        KeyScript watched;
-        if (auto error = LoadRecord("--watch", line.WatchPath, watched)) {
+        if (auto error = LoadPlayback(line.WatchPath, playback)) {
             Complain(*error);
             return BadArguments;
         }
-        if (!watched.Seed) {
-            Complain("--watch " + Printable(line.WatchPath) +
-                     ": the record names no seed (its first line '# replay: --seed N')");
-            return BadArguments;
-        }
-        options.Watch = &playback.emplace(std::move(watched));
+        options.Watch = &*playback;
     }
     std::unique_ptr<KeyRecord> record;
     if (!line.RecordPath.empty()) {

@@ -6,8 +6,8 @@
 //     held through xdotool), from the kernel's accounting of the game's own
 //     process (Wine's wineserver apart);
 //   - peak resident size (VmHWM) after the title and the stage;
-//   - as a yardstick for the idle title, a bare window woken by the same
-//     timer under Wine (bare_timer.exe): what Wine itself costs;
+//   - as the yardstick of both, a bare window woken by the same timer under
+//     Wine (bare_timer.exe): what Wine itself costs for that rhythm;
 //   - the tick period of the Windows host itself (hekiraplane-tick-bench.exe
 //     times its ticks): mean and 99th percentile of |interval - 60 ms|, and
 //     what follows a 200 ms stall in one tick.
@@ -52,8 +52,9 @@ constexpr auto Settle = 1s;    // after the first frame, before measuring
 constexpr auto Measured = 4s;  // one CPU measurement
 constexpr auto Limit = 30s;    // for anything to happen before the run fails
 
-constexpr double IdleGoal = 0.2;   // % of a core
-constexpr double StageGoal = 1.0;  // % of a core
+// The game's CPU against the bare window's at rest, in the same run.
+constexpr double IdleGoal = 1.1;   // times the bare window
+constexpr double StageGoal = 2.0;  // times the bare window
 constexpr double TickGoal = 0.5;   // ms off 60 ms, the mean
 constexpr double JitterGoal = 3;   // ms, the 99th percentile
 
@@ -265,16 +266,25 @@ Figures Measure(Display* display, const std::vector<std::string>& command) {
     return f;
 }
 
-// CPU at rest of the yardstick, a bare window on the same 60 ms timer.
-std::vector<double> IdleOnly(Display* display, const std::vector<std::string>& command) {
-    std::vector<double> idle;
+// CPU of the yardstick, a bare window on the same 60 ms timer: at rest, and
+// with the stage's keys held (Wine's own cost of their repeats).
+struct Bare {
+    std::vector<double> Idle, Keys;
+};
+Bare MeasureBare(Display* display, const std::vector<std::string>& command) {
+    Bare bare;
     for (int i = 0; i < Runs; ++i) {
         Game game(display, command);
         std::this_thread::sleep_for(Settle);
-        idle.push_back(game.CpuPercent(Measured));
+        bare.Idle.push_back(game.CpuPercent(Measured));
+        game.Activate();
+        Run("xdotool keydown space keydown Up");
+        std::this_thread::sleep_for(Settle / 2);
+        bare.Keys.push_back(game.CpuPercent(Measured));
+        Run("xdotool keyup Up keyup space");
         game.Quit();
     }
-    return idle;
+    return bare;
 }
 
 std::string Format(const char* format, double value) {
@@ -344,7 +354,7 @@ int main(int argc, char** argv) {
         XSetErrorHandler(IgnoreXError);
         const Figures win = Measure(display, {wine, windows + "/hekiraplane.exe"});
         const Figures lin = Measure(display, {linuxGame});
-        const std::vector<double> bare = IdleOnly(display, {wine, windows + "/bare_timer.exe"});
+        const Bare bare = MeasureBare(display, {wine, windows + "/bare_timer.exe"});
 
         // The tick period, three runs of the Windows host's own timing.
         std::vector<double> mean, p99, afterStall, then;
@@ -375,14 +385,24 @@ int main(int argc, char** argv) {
         Line("Windows under Wine: start to first frame",
              both(win, lin, &Figures::Start, " ms", "%.1f"), "-", "-");
         const double idle = Summarise(win.Idle).Median, stage = Summarise(win.Stage).Median;
+        const double yardstick = Summarise(bare.Idle).Median;
+        const double withKeys = Summarise(bare.Keys).Median;
+        const std::string besideBare = "; a bare window on the same timer under Wine " +
+                                       Format("%.3f", yardstick) + " % (" +
+                                       Spread(bare.Idle, "%.3f") + ")";
+        const auto times = [yardstick](double figure) {
+            return "; " + Format("%.2f", figure / yardstick) + "x the bare window";
+        };
         Line("Windows under Wine: CPU at the idle title, the game's process",
-             both(win, lin, &Figures::Idle, " % of a core", "%.3f") +
-                 "; a bare window on the same timer under Wine " +
-                 Format("%.3f", Summarise(bare).Median) + " %",
-             "under " + Format("%.1f", IdleGoal) + " %", Met(idle < IdleGoal));
+             both(win, lin, &Figures::Idle, " % of a core", "%.3f") + besideBare + times(idle),
+             "at most " + Format("%.1f", IdleGoal) + "x the bare window",
+             Met(idle <= IdleGoal * yardstick));
         Line("Windows under Wine: CPU in the stage, the game's process",
-             both(win, lin, &Figures::Stage, " % of a core", "%.3f"),
-             "under " + Format("%.1f", StageGoal) + " %", Met(stage < StageGoal));
+             both(win, lin, &Figures::Stage, " % of a core", "%.3f") + besideBare + times(stage) +
+                 "; the bare window with the same keys held " + Format("%.3f", withKeys) + " % (" +
+                 Spread(bare.Keys, "%.3f") + "), " + Format("%.2f", stage / withKeys) + "x",
+             "at most " + Format("%.1f", StageGoal) + "x the bare window",
+             Met(stage <= StageGoal * yardstick));
         Line("Windows under Wine: peak resident size (working set)",
              both(win, lin, &Figures::Peak, " MB", "%.1f"), "-", "-");
         const double m = Summarise(mean).Median, p = Summarise(p99).Median;

@@ -14,3 +14,15 @@ std::vector<unsigned char> MaskedIcon(const Picture& picture, const Picture& mas
 // colour `background`: an icon that a launcher may cut to any shape.
 std::vector<unsigned char> MaskedIconOn(const Picture& picture, const Picture& mask, int scale,
                                         int size, COLORREF background);
+
+// The same at `width` x `height`, each pixel the nearest of the picture's.
+std::vector<unsigned char> SizedIcon(const Picture& picture, const Picture& mask, int width,
+                                     int height);
+
+// An .ico file of PNG images (Windows Vista and later read them), each
+// square, at most 256 pixels a side, with its side and its PNG bytes.
+struct IcoImage {
+    int Size;
+    std::vector<unsigned char> Png;
+};
+std::vector<unsigned char> IcoFile(const std::vector<IcoImage>& images);

@@ -1,5 +1,6 @@
-// hekira-make-icons DIR: writes DIR/64x64/hekiraplane.png and
-// DIR/128x128/hekiraplane.png from the embedded level plane picture.
+// hekira-make-icons DIR: writes DIR/64x64/hekiraplane.png,
+// DIR/128x128/hekiraplane.png and DIR/hekiraplane.ico (16 to 256 pixels, for
+// the Windows programs) from the embedded level plane picture.
 // hekira-make-icons --web DIR: the web page's icons from the same picture:
 // DIR/icon-64.png (its favicon), DIR/icon-192.png, DIR/icon-512.png and
 // DIR/icon-maskable-512.png (on the sky's colour, inside the middle circle
@@ -23,25 +24,29 @@ int Fail(const std::string& message) {
 }
 
 // Returns an error message, or an empty string when the file is written whole.
-std::string WriteIcon(const std::filesystem::path& path, int size,
-                      const std::vector<unsigned char>& rgba) {
-    const std::vector<unsigned char> png = EncodePngRgba(rgba.data(), size, size);
-    if (png.empty()) {
-        return path.string() + ": cannot encode the picture";
-    }
+std::string WriteFile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         return path.string() + ": cannot write the file (" + std::strerror(errno) + ")";
     }
-    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const int writeError = errno;
     if (std::fclose(file) != 0 || !written) {
         return path.string() + ": cannot write the file (" +
                std::strerror(written ? errno : writeError) + ")";
     }
     return {};
+}
+
+std::string WriteIcon(const std::filesystem::path& path, int size,
+                      const std::vector<unsigned char>& rgba) {
+    const std::vector<unsigned char> png = EncodePngRgba(rgba.data(), size, size);
+    if (png.empty()) {
+        return path.string() + ": cannot encode the picture";
+    }
+    return WriteFile(path, png);
 }
 
 // The stage's light blue sky.
@@ -66,6 +71,30 @@ int WebIcons(const std::filesystem::path& dir) {
     return error.empty() ? 0 : Fail(error);
 }
 
+// The desktop entry's icons, and the same plane at the sizes Windows asks for.
+int DesktopIcons(const std::filesystem::path& dir) {
+    const Pictures& pictures = BuiltInPictures();
+    std::vector<IcoImage> ico;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const std::vector<unsigned char> rgba =
+            SizedIcon(pictures.pctPlane, pictures.pctPlaneMask, size, size);
+        const std::vector<unsigned char> png = EncodePngRgba(rgba.data(), size, size);
+        if (png.empty()) {
+            return Fail("cannot encode the icon at " + std::to_string(size) + " pixels");
+        }
+        if (size == 64 || size == 128) {
+            const auto path =
+                dir / (std::to_string(size) + "x" + std::to_string(size)) / "hekiraplane.png";
+            if (const std::string error = WriteFile(path, png); !error.empty()) {
+                return Fail(error);
+            }
+        }
+        ico.push_back({size, png});
+    }
+    const std::string error = WriteFile(dir / "hekiraplane.ico", IcoFile(ico));
+    return error.empty() ? 0 : Fail(error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,16 +105,5 @@ int main(int argc, char** argv) {
         std::fputs("usage: hekira-make-icons DIR\n       hekira-make-icons --web DIR\n", stderr);
         return 2;
     }
-    const Pictures& pictures = BuiltInPictures();
-    for (int scale : {1, 2}) {
-        const int size = pictures.pctPlane.Width * scale;
-        const auto path = std::filesystem::path(argv[1]) /
-                          (std::to_string(size) + "x" + std::to_string(size)) / "hekiraplane.png";
-        const std::string error =
-            WriteIcon(path, size, MaskedIcon(pictures.pctPlane, pictures.pctPlaneMask, scale));
-        if (!error.empty()) {
-            return Fail(error);
-        }
-    }
-    return 0;
+    return DesktopIcons(argv[1]);
 }

@@ -10,11 +10,13 @@ struct CommandLine {
     Request What = Request::Run;
     std::string RecordPath;  // empty: no record; "-": standard output
     std::string WatchPath;   // empty: play; else the record (or link) to watch
-    int Scale = 1;           // the window at this many times 640 x 480
+    int Scale = 0;           // the window at this many times 640 x 480; 0: the desktop's scale
 };
 
 inline constexpr int MaxScale = 16;
 
+// What every host's game does with its options; each host adds the exit
+// statuses that it has.
 inline constexpr const char* Help =
     "usage: hekiraplane [--record FILE|-] [--scale N]\n"
     "       hekiraplane --watch FILE|-|LINK [--scale N]\n"
@@ -27,19 +29,17 @@ inline constexpr const char* Help =
     "  --record FILE|-  also write this run's keys to FILE (or standard output), as a\n"
     "                   key script that hekiraplane-replay plays again (its first\n"
     "                   line holds the seed); FILE is replaced when the game ends\n"
-    "  --watch FILE|-|LINK  play back a record (any host's key script, or a run link\n"
+    "  --watch FILE|-|LINK\n"
+    "                   play back a record (any host's key script, or a run link\n"
     "                   'http...#run=...', or a file holding one) in the window:\n"
-    "                   Space pause, Right one tick, + and - speed (1/4 to 8 times),\n"
-    "                   Esc or closing the window ends\n"
-    "  --scale N        open the window at N times 640 x 480 (1 to 16; default 1)\n"
+    "                   Space pause, Right one tick on, Left one back, + and -\n"
+    "                   speed (1/4 to 8 times), Esc or closing the window ends\n"
+    "  --scale N        open the window at N times 640 x 480 (1 to 16; default: the\n"
+    "                   desktop's own scale), or at the largest that fits the screen\n"
     "  -h, --help       show this help\n"
     "  --version        show the version\n"
     "\n"
-    "An option's value may also follow an '=' (--record=run.keys).\n"
-    "Exit status: 0 the game ended, 1 it could not start or the record could not be\n"
-    "written whole, 2 bad arguments, a record file that cannot be made or a record\n"
-    "to watch that cannot be read, 128+N\n"
-    "ended by signal N (SIGINT, SIGTERM, SIGHUP; the record is kept).\n";
+    "An option's value may also follow an '=' (--record=run.keys).\n";
 
 // Reads the arguments; returns what is wrong with them, or nothing.
 std::optional<std::string> ParseCommandLine(int argc, char** argv, CommandLine& line);

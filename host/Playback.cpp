@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "host/RunLink.h"
+#include "host/Words.h"
 #include "shell/GameCore.h"
 
 namespace {
@@ -10,7 +12,7 @@ constexpr int Fastest = 5;  // 8 times
 constexpr int Normal = 2;
 
 // Virtual-key codes of the viewer's keys.
-constexpr int16_t Escape = 27, Space = 32, Right = 39;
+constexpr int16_t Escape = 27, Space = 32, Left = 37, Right = 39;
 constexpr int16_t Add = 107, Subtract = 109, Plus = 187, Minus = 189;  // keypad and main keys
 
 }  // namespace
@@ -30,6 +32,12 @@ Playback::Control Playback::Press(int16_t key) {
             paused_ = true;
             if (!Over()) {
                 Next();
+            }
+            return Control::Stepped;
+        case Left:
+            paused_ = true;
+            if (ticks_ > 0) {
+                Back(ticks_ - 1);
             }
             return Control::Stepped;
         case Add:
@@ -63,6 +71,15 @@ std::chrono::microseconds Playback::Period() const {
 }
 
 void Playback::Next() {
+    if (ticks_ % every_ == 0 && (kept_.empty() || kept_.back().first < ticks_)) {
+        std::vector<uint8_t> state(HekiraStateSize());
+        HekiraSaveState(state.data());
+        kept_.emplace_back(ticks_, std::move(state));
+        if (kept_.size() > MostKept) {
+            every_ *= 2;
+            std::erase_if(kept_, [&](const auto& kept) { return kept.first % every_ != 0; });
+        }
+    }
     const int64_t tick = ticks_ + 1;
     for (; next_ < record_.Events.size() && record_.Events[next_].Tick <= tick; ++next_) {
         const KeyEvent& event = record_.Events[next_];
@@ -81,4 +98,41 @@ void Playback::Next() {
     }
     HekiraTick();
     ticks_ = tick;
+}
+
+void Playback::Back(int64_t tick) {
+    // The kept ticks rise: the last one not after `tick`. Tick 0 is always kept
+    // once a tick has run.
+    auto at = kept_.end();
+    while (at != kept_.begin() && (at - 1)->first > tick) {
+        --at;
+    }
+    if (at == kept_.begin()) {
+        return;
+    }
+    --at;
+    HekiraRestoreState(at->second.data(), static_cast<uint32_t>(at->second.size()));
+    ticks_ = at->first;
+    closed_ = false;
+    next_ = 0;
+    while (next_ < record_.Events.size() && record_.Events[next_].Tick <= ticks_) {
+        ++next_;
+    }
+    while (ticks_ < tick) {
+        Next();
+    }
+}
+
+std::optional<std::string> LoadPlayback(const std::string& value,
+                                        std::optional<Playback>& playback) {
+    KeyScript record;
+    if (auto error = LoadRecord("--watch", value, record)) {
+        return error;
+    }
+    if (!record.Seed) {
+        return "--watch " + Printable(value, 60) +
+               ": the record names no seed (its first line '# replay: --seed N')";
+    }
+    playback.emplace(std::move(record));
+    return std::nullopt;
 }

@@ -1,7 +1,6 @@
 #include "host/RunLink.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -96,21 +95,37 @@ struct Rhythm {
 
 Rhythm FindRhythm(const std::vector<KeyEvent>& events, size_t from) {
     const KeyEvent& first = events[from];
-    // For each step still possible, the phases that fit every down so far.
+    const auto same = [&](size_t i) {
+        return from + i < events.size() && events[from + i].What == KeyEvent::Down &&
+               events[from + i].KeyCode == first.KeyCode;
+    };
+    size_t downs = 1;
+    while (downs < ShortestRun && same(downs)) {
+        ++downs;
+    }
+    if (downs < ShortestRun) {
+        return {1, 0, 0};  // too few downs in a row for a run
+    }
+    // For each step still possible, the phases that fit every down so far;
+    // the second down already bounds the step to two ticks' width.
     struct Fit {
         uint64_t Step, Low, High;
     };
+    const auto second = static_cast<uint64_t>(events[from + 1].Tick - first.Tick);
+    if (second >= MaxStep / Fraction) {
+        return {1, 0, 0};  // slower than any rhythm a run holds
+    }
     std::vector<Fit> fits;
-    fits.reserve(MaxStep);
-    for (uint64_t q = 0; q < MaxStep; ++q) {
+    for (uint64_t q = second * Fraction > Fraction ? second * Fraction - Fraction + 1 : 0;
+         q < std::min(MaxStep, second * Fraction + Fraction); ++q) {
         fits.push_back({q, 0, Fraction - 1});
     }
     Rhythm found{1, 0, 0};
-    for (size_t i = 1; from + i < events.size(); ++i) {
-        const KeyEvent& e = events[from + i];
-        if (e.What != KeyEvent::Down || e.KeyCode != first.KeyCode) {
+    for (size_t i = 1; from + i < events.size() && !fits.empty(); ++i) {
+        if (!same(i)) {
             break;
         }
+        const KeyEvent& e = events[from + i];
         // floor((p + i q) / F) = d, that is d F - i q <= p <= d F + F - 1 - i q
         const auto d = static_cast<int64_t>(e.Tick - first.Tick);
         std::vector<Fit> kept;

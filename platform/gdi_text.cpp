@@ -8,11 +8,12 @@
 
 namespace {
 
-// The face the game was made with first, then the Japanese Gothic faces that
-// Windows versions ship, then those a Linux font set offers Wine.
+// The face the game was made with first (ＭＳ Ｐゴシック, which Windows also
+// finds by its English name), then the Japanese Gothic faces that Windows versions
+// ship, then those a Linux font set offers Wine.
 constexpr std::array<const wchar_t*, 9> Faces = {
-    L"MS UI Gothic", L"MS PGothic", L"Yu Gothic UI", L"Meiryo UI", L"Yu Gothic",
-    L"Meiryo",       L"MS Gothic",  L"IPAPGothic",   L"IPAGothic",
+    L"MS PGothic", L"MS UI Gothic", L"Yu Gothic UI", L"Meiryo UI", L"Yu Gothic",
+    L"Meiryo",     L"MS Gothic",    L"IPAPGothic",   L"IPAGothic",
 };
 
 // Kana, half-width kana, kanji and the full-width signs of the captions: a face
@@ -133,7 +134,7 @@ std::unique_ptr<GdiText> GdiText::Open(std::string& error) {
             return std::unique_ptr<GdiText>(new GdiText(std::move(fonts)));
         }
     }
-    error = "no Japanese Gothic font found (MS UI Gothic, or another Japanese Gothic face)";
+    error = "no Japanese Gothic font found (MS PGothic, or another Japanese Gothic face)";
     return nullptr;
 }
 

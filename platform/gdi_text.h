@@ -15,7 +15,7 @@ struct GdiTextStyle {
 
 class GdiText {
 public:
-    // Finds the Japanese Gothic face ("MS UI Gothic", else another Japanese
+    // Finds the Japanese Gothic face ("MS PGothic", else another Japanese
     // Gothic face with the kana and kanji the game writes); on failure returns
     // null and says why in `error`.
     static std::unique_ptr<GdiText> Open(std::string& error);

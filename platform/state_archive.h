@@ -134,7 +134,7 @@ public:
 private:
     // A variable of the game: written by Save, skipped by Check, read by Load.
     void Field(void* field, size_t n) {
-        if (!Fits(n)) {
+        if (!Fits(n) || n == 0) {  // an empty list or text may have no storage at all
             return;
         }
         if (mode_ == Mode::Save) {
@@ -149,6 +149,9 @@ private:
     // A value of the walk's own (a length, a flag's byte, a run): written by
     // Save, read by Check and Load alike; zero past the buffer's end.
     void Local(void* value, size_t n) {
+        if (n == 0) {  // an empty list may have no storage at all
+            return;
+        }
         if (!Fits(n)) {
             std::memset(value, 0, n);
             return;

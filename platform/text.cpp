@@ -66,8 +66,10 @@ TTF_Font* OpenFace(const FontFace& face, int points) {
 
 std::optional<FontFace> FindJapaneseGothic(FcConfig* config) {
     std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
-    // The family list ranks IPA P Gothic first; "sans-serif" with the language
-    // brings the configured Japanese Gothic faces next.
+    // The family list ranks the game's own face first, where a player has it,
+    // then IPA P Gothic; "sans-serif" with the language brings the configured
+    // Japanese Gothic faces next.
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("MS PGothic"));
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("IPAPGothic"));
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
     FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ja"));

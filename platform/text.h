@@ -20,7 +20,7 @@ struct FontFace {
     int Index = 0;
 };
 
-// IPA P Gothic if `config` knows it, else the best Japanese sans face it has;
+// MS PGothic if `config` knows it, else IPA P Gothic, else the best Japanese sans face it has;
 // nothing unless it is an outline face with the kana and kanji the game writes.
 std::optional<FontFace> FindJapaneseGothic(FcConfig* config);
 

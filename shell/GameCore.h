@@ -83,15 +83,16 @@ int32_t HekiraEnded(void);
 
 /* Snapshots of the whole game between two ticks: every module's variables,
  * the course, the labels, the window's caption, the canvas (its pixels as
- * runs of one colour, a few tens of KB in play; its rows not yet shown), the
- * random source and the count of repaints. Restoring one and ticking on gives
+ * runs of one colour, a few tens of KB in play), the random source and the
+ * count of repaints. Restoring one and ticking on gives
  * exactly the ticks that followed it. A snapshot is for the build that made
  * it; the repaint handler is the host's and stays as it is. */
 uint32_t HekiraStateSize(void); /* bytes HekiraSaveState writes now */
 void HekiraSaveState(void* buffer);
 /* Returns 1; or 0, changing nothing, when the `size` bytes at `buffer` are
- * not one whole snapshot of this build. After a restore the host shows the
- * whole window again: HekiraChanges() may read as it did before. */
+ * not one whole snapshot of this build. After a restore the damage covers
+ * every pixel, and the host shows the whole window again: HekiraChanges()
+ * may read as it did before. */
 int32_t HekiraRestoreState(const void* buffer, uint32_t size);
 
 #ifdef __cplusplus

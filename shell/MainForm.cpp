@@ -69,11 +69,18 @@ Canvas canvas = DesignCanvas();
 std::array<Label, LabelCount> Labels = DesignLabels();
 bool Ended;
 
+namespace {
+
+uint64_t labelChanges;
+
+}  // namespace
+
 void Reset() {
     Caption.clear();
     canvas = DesignCanvas();
     Labels = DesignLabels();
     Ended = false;
+    labelChanges = 0;
 }
 
 void Load() {
@@ -137,12 +144,6 @@ void SetBackColor(COLORREF color) {
 void Cls() {
     canvas.Clear();
 }
-
-namespace {
-
-uint64_t labelChanges;
-
-}  // namespace
 
 uint64_t Changes() {
     return canvas.Changes() + labelChanges;

@@ -231,3 +231,38 @@ TEST_F(CommandLine, AFolderThatCannotBeWrittenIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record to watch is read before the game looks for a display: what is
+// wrong with it is told with exit status 2, and a good one gets as far as
+// the display, which there is none of here.
+TEST_F(CommandLine, ARecordToWatchIsReadBeforeTheWindow) {
+    std::ofstream(Path("good.keys")) << "# replay: --seed 3\n1 down space\n4 end\n";
+    std::ofstream(Path("bad.keys")) << "# replay: --seed 3\n1 down space\n2 jump up\n";
+    std::ofstream(Path("seedless.keys")) << "1 down space\n";
+    const struct {
+        std::string Args;
+        int Status;
+        std::string Err;  // what stderr begins with
+    } cases[] = {
+        {"--watch bad.keys", 2, "hekiraplane: --watch bad.keys line 3: expected 'T down KEY'"},
+        {"--watch seedless.keys", 2,
+         "hekiraplane: --watch seedless.keys: the record names no seed"},
+        {"--watch missing.keys", 2, "hekiraplane: --watch missing.keys: cannot read the file"},
+        {"--watch 'http://127.0.0.1:8080/#run=AYCAgIAQAA'", 2,
+         "hekiraplane: --watch http://127.0.0.1:8080/#run=AYCAgIAQAA: the run link: its seed"},
+        {"--watch good.keys --record new.keys", 2,
+         "hekiraplane: --watch plays a record back and makes none"},
+        {"--watch good.keys", 1, "hekiraplane: cannot open a display"},
+        {"--watch - <good.keys", 1, "hekiraplane: cannot open a display"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args);
+        EXPECT_EQ(Run(Game, c.Args), c.Status);
+        EXPECT_EQ(stderr_.substr(0, c.Err.size()), c.Err) << stderr_;
+    }
+    EXPECT_FALSE(fs::exists(Path("new.keys")));
+}
+
+}  // namespace

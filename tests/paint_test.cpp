@@ -508,7 +508,13 @@ std::string SystemFontFile(const char* family) {
     return path;
 }
 
-TEST(FindJapaneseGothic, PrefersIpaPGothicThenAnyJapaneseFaceButNeverALatinOne) {
+// IPA Gothic's file under the family name "MS PGothic", as fontconfig reads
+// it: the game's own face, where a player has it.
+constexpr char FixedAsMsPGothic[] = R"(<?xml version="1.0"?>
+<fontconfig><match target="scan"><test name="family"><string>IPAGothic</string></test>
+<edit name="family" mode="assign"><string>MS PGothic</string></edit></match></fontconfig>)";
+
+TEST(FindJapaneseGothic, PrefersMsPGothicThenIpaPGothicThenAnyJapaneseFaceButNeverALatinOne) {
     const std::string proportional = SystemFontFile("IPAPGothic");
     const std::string fixed = SystemFontFile("IPAGothic");
     const std::string latin = SystemFontFile("DejaVu Sans");
@@ -519,8 +525,10 @@ TEST(FindJapaneseGothic, PrefersIpaPGothicThenAnyJapaneseFaceButNeverALatinOne) 
         const char* Name;
         std::vector<std::string> Files;
         std::string Expected;  // empty: none found
+        bool Renamed = false;  // IPA Gothic is named MS PGothic
     };
     const Case cases[] = {
+        {"MS PGothic before IPA P Gothic", {latin, proportional, fixed}, fixed, true},
         {"IPA P Gothic among others", {latin, fixed, proportional}, proportional},
         {"another Japanese Gothic", {latin, fixed}, fixed},
         {"Latin only", {latin}, ""},
@@ -530,6 +538,10 @@ TEST(FindJapaneseGothic, PrefersIpaPGothicThenAnyJapaneseFaceButNeverALatinOne) 
         SCOPED_TRACE(c.Name);
         std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config(FcConfigCreate(),
                                                                      FcConfigDestroy);
+        if (c.Renamed) {
+            ASSERT_TRUE(FcConfigParseAndLoadFromMemory(
+                config.get(), reinterpret_cast<const FcChar8*>(FixedAsMsPGothic), FcTrue));
+        }
         for (const std::string& f : c.Files) {
             ASSERT_TRUE(
                 FcConfigAppFontAddFile(config.get(), reinterpret_cast<const FcChar8*>(f.c_str())));

@@ -88,4 +88,46 @@ TEST_F(Watching, TheViewersKeys) {
     EXPECT_EQ(playback.Ticks(), 2);
 }
 
+std::vector<uint8_t> State() {
+    std::vector<uint8_t> state(HekiraStateSize());
+    HekiraSaveState(state.data());
+    return state;
+}
+
+// Left goes back one tick at a time, across the snapshots kept on the way,
+// to the very state the straight run had there; Right goes on from it.
+TEST_F(Watching, LeftGoesBackToTheStateOfTheTickBefore) {
+    std::vector<KeyEvent> events{{1, KeyEvent::Down, 32, 0}};
+    for (int64_t tick = 5; tick < 400; tick += 7) {
+        events.push_back({tick, tick % 2 ? KeyEvent::Down : KeyEvent::Up, 38, 0});
+    }
+    const KeyScript record = Record(events, 400);
+    HekiraStart(3);
+    Playback straight(record);
+    std::vector<std::vector<uint8_t>> after{State()};
+    for (int tick = 1; tick <= 350; ++tick) {
+        straight.Next();
+        after.push_back(State());
+    }
+    HekiraStart(3);
+    Playback watched(record);
+    for (int tick = 1; tick <= 350; ++tick) {
+        watched.Next();
+    }
+    for (int64_t tick = 349; tick >= 230; --tick) {
+        EXPECT_EQ(watched.Press(37), Playback::Control::Stepped);
+        ASSERT_EQ(watched.Ticks(), tick);
+        ASSERT_EQ(State(), after[static_cast<size_t>(tick)]) << "back at tick " << tick;
+    }
+    EXPECT_TRUE(watched.Paused());
+    watched.Press(39);
+    EXPECT_EQ(State(), after[231]);
+    // All the way back, and no further.
+    for (int i = 0; i < 240; ++i) {
+        watched.Press(37);
+    }
+    EXPECT_EQ(watched.Ticks(), 0);
+    EXPECT_EQ(State(), after[0]);
+}
+
 }  // namespace

@@ -4,7 +4,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -36,8 +36,14 @@ EMSCRIPTEN_KEEPALIVE int32_t HekiraRecordRead(const char* bytes, uint32_t size) 
     const std::string_view text(bytes ? bytes : "", bytes ? size : 0);
     KeyScript read;
     if (!ParseRecord(text, read, problem)) {
-        if (std::sscanf(problem.c_str(), "line %d:", &problemLine) != 1) {
-            problemLine = 0;
+        // "line N: ...". Read without sscanf, which would bring the whole of
+        // scanf into the module (10 KB of the page's download).
+        if (problem.starts_with("line ")) {
+            const char* end = problem.data() + problem.size();
+            const auto [stop, error] = std::from_chars(problem.data() + 5, end, problemLine);
+            if (error != std::errc() || stop == end || *stop != ':') {
+                problemLine = 0;
+            }
         }
         return 0;
     }
@@ -102,6 +108,11 @@ EMSCRIPTEN_KEEPALIVE int32_t HekiraRecordEventKey(int32_t index) {
 // run ends there and the tick does not run. Any tick, in any order, so that
 // a host may restore a snapshot and feed on from there.
 EMSCRIPTEN_KEEPALIVE int32_t HekiraRecordFeed(double tick) {
+    // Only whole ticks that a record can hold: NaN or an infinity (what an
+    // undefined argument becomes) would trap in the conversion.
+    if (!(tick >= 1 && tick <= 9007199254740992.0)) {
+        return 0;
+    }
     const auto t = static_cast<int64_t>(tick);
     auto at = std::lower_bound(record.Events.begin(), record.Events.end(), t,
                                [](const KeyEvent& e, int64_t v) { return e.Tick < v; });

@@ -40,6 +40,9 @@ function wrapCore(m) {
       }
       return picture;
     },
+    // The module's own memory, which the browser's measure of a page's
+    // memory leaves out.
+    memoryBytes: () => m.HEAPU8.length,
     labels() {
       const out = [];
       for (let i = 0; m._HekiraGetLabel(i, label); ++i) {

@@ -44,6 +44,8 @@
   let ended = false;
   let shown = { changes: 0, repaints: 0 };
   let recordUrl = null;
+  let watch = null;
+  let testTime = 0; // the watch's clock under ?clock=test, moved by elapse()
   // The seed the address names, kept by every new game.
   let askedSeed = null;
   // Presents so far, and when each of the last ticks of the real timer was
@@ -192,15 +194,17 @@
 
   const gameHasFocus = () => document.activeElement === canvas || document.activeElement === document.body;
   // What a focused control of the page keeps for itself: Tab moves on, Enter
-  // follows a link, Space and Enter press a button; the modifiers of Shift+Tab.
+  // follows a link, Space and Enter press a button; the modifiers of Shift+Tab;
+  // a field every key (the shared link, selected and copied from its field).
   const pageKeeps = (event) => [9, 16, 17, 18, 91, 92].includes(virtualKey(event.code, event.key)) ||
-    event.key === "Enter" || (event.key === " " && document.activeElement.tagName === "BUTTON");
+    event.key === "Enter" || (event.key === " " && document.activeElement.tagName === "BUTTON") ||
+    document.activeElement.matches("input, select, textarea");
   // The browser keeps Tab, the function keys (F11) and its shortcuts.
   const browserKeeps = (event) => event.key === "Tab" || /^F[0-9]+$/.test(event.key) ||
     event.ctrlKey || event.altKey || event.metaKey;
 
   window.addEventListener("keydown", (event) => {
-    if (!core) return;
+    if (!core || watch.active) return;
     if (!gameHasFocus()) {
       if (pageKeeps(event)) return;
       canvas.focus(); // the keys come back to the game
@@ -212,20 +216,20 @@
   });
 
   window.addEventListener("keyup", (event) => {
-    if (!core || ended) return;
+    if (!core || ended || watch.active) return;
     const code = virtualKey(event.code, event.key);
     if (held.has(code)) release(code, shiftState(event));
   });
 
   // Keys held when the page loses the focus would never come up: release them.
   window.addEventListener("blur", () => {
-    if (!core || ended) return;
+    if (!core || ended || watch.active) return;
     for (const code of [...held]) release(code, 0);
   });
 
   // Hidden, the game pauses; back, one tick at once and the grid from it.
   document.addEventListener("visibilitychange", () => {
-    if (!core || ended || testClock) return;
+    if (!core || ended || testClock || watch.active) return;
     if (document.hidden) {
       stopTimer();
     } else if (!timer) {
@@ -236,7 +240,10 @@
 
   canvas.addEventListener("mousedown", () => canvas.focus());
   window.addEventListener("pointerdown", (event) => {
-    if (event.pointerType === "touch" && !event.target.closest("a, #under button, #ended button")) canvas.focus();
+    if (event.pointerType === "touch" &&
+      !event.target.closest("a, #under button, #under input, #under select, #ended button, #watch-end button")) {
+      canvas.focus();
+    }
   });
 
   const layout = installLayout({
@@ -254,7 +261,7 @@
     root: controls,
     climb: document.getElementById("climb"), jump: document.getElementById("jump"), back: document.getElementById("back"),
   }, (code, down) => {
-    if (!core) return;
+    if (!core || watch.active) return;
     if (down) press(code, 0, false);
     else if (held.has(code)) release(code, 0);
   }, (code) => tapped.push(code), () => {
@@ -295,6 +302,13 @@
       if (!testClock) throw new Error("step() needs the test clock (?clock=test)");
       for (let i = 0; i < count && !ended; ++i) step();
     },
+    get watch() { return watch; },
+    get moduleMemory() { return core.memoryBytes(); },
+    // The watch's playback as if `ms` had passed, timer by timer.
+    elapse(ms) {
+      if (!testClock) throw new Error("elapse() needs the test clock (?clock=test)");
+      for (let left = ms; left > 0; left -= 4) watch.advance((testTime += Math.min(4, left)));
+    },
   };
 
   let firstSeed = clockSeed();
@@ -312,8 +326,30 @@
   HekiraModule()
     .then((module) => fontReady.then(() => {
       core = wrapCore(module);
+      watch = createWatch({
+        core, present, testClock,
+        now: testClock ? () => testTime : () => performance.now(),
+        // The game stops while a run is watched; leaving starts one on its seed.
+        onEnter() {
+          stopTimer();
+          held.clear();
+          endedBox.hidden = true;
+        },
+        onLeave: (runSeed) => newGame(runSeed === null ? newSeed() : runSeed),
+      });
+      createShare({
+        core,
+        // The run so far, to the tick it has reached; a watched run as it is.
+        hold() {
+          if (watch.active) return;
+          const read = core.readRecord(recordText());
+          if (!read.ok) throw new Error(read.error);
+        },
+        done: () => canvas.focus(),
+      });
       newGame(firstSeed);
       keepOffline();
+      watch.openFromAddress();
     }))
     .catch((error) => say(`HekiraPlane could not start: ${error}`));
 })();

@@ -4,9 +4,10 @@
 "use strict";
 
 const LabelFace = '"Hekira Label Gothic", sans-serif';
-// The face's ascent (hhea ascender over units per em), for engines whose
-// measureText gives no fontBoundingBoxAscent; rounded to whole pixels, as
-// Chromium gives it.
+// The face's ascent (hhea ascender over units per em). The baseline comes
+// from it in every engine, as on the desktop: measureText's
+// fontBoundingBoxAscent is missing in some engines and rounded in others
+// (Chromium gives 21 px at 24 px, where FreeType's is 22).
 const LabelFaceAscent = 1802 / 2048;
 
 const labelColour = (c) => `rgb(${c & 255}, ${(c >> 8) & 255}, ${(c >> 16) & 255})`;
@@ -64,8 +65,7 @@ class LabelLayer {
     context.textAlign = label.alignRight ? "right" : "left";
     context.textBaseline = "alphabetic";
     // The baseline a whole pixel below the top, as FreeType rounds the ascent up.
-    const measured = context.measureText(label.caption).fontBoundingBoxAscent;
-    const ascent = Math.ceil(measured === undefined ? Math.round(px * LabelFaceAscent) : measured);
+    const ascent = Math.ceil(px * LabelFaceAscent);
     context.translate(label.alignRight ? label.left + label.width : label.left, label.top + ascent);
     if (label.italic) context.transform(1, 0, -0.207, 1, 0, 0);
     context.fillText(label.caption, 0, 0);

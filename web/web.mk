@@ -24,15 +24,15 @@ WEB_EXPORTS := $(subst $(web_space),$(web_comma),$(addprefix _Hekira,Start KeyDo
   RecordHasSeed RecordSeed RecordHasEnd RecordEnd RecordEventCount RecordEventTick \
   RecordEventKind RecordEventKey RecordFeed RecordLink RecordText TakeDamage TakenRects Rgba) _malloc _free)
 WEB_PAGE := index.html host.js core.js clock.js keys.js layout.js labels.js touch.js fullscreen.js \
-  offline.js manifest.webmanifest LICENSE
+  offline.js watch.js share.js manifest.webmanifest LICENSE
 WEB_FONT := hekira-label-gothic.woff2
 # Drawn from the level plane by the desktop's icon tool.
 WEB_ICONS := $(addprefix $(WEB_SITE)/,icon-64.png icon-192.png icon-512.png icon-maskable-512.png)
-WEB_ICON_TOOL := build/desktop/hekira-make-icons
+WEB_ICON_TOOL := $(WEB_DIR)/tools/hekira-make-icons
 # WEB_HOST=0.0.0.0 serves to the local network too (a phone on the same Wi-Fi).
 WEB_HOST ?= 127.0.0.1
 
-.PHONY: web run-web web-icon-tool
+.PHONY: web run-web
 # The service worker names every other file of the site by its content, so
 # it is written last, after whatever else `web:` depends on (here or in
 # another line), and only when the site has changed.
@@ -42,11 +42,13 @@ web: deps-web $(WEB_SITE)/hekiraplane.wasm $(addprefix $(WEB_SITE)/,$(WEB_PAGE))
 run-web: web
 	node web/serve.js $(WEB_SITE) $(WEB_PORT) $(WEB_HOST)
 
-# cmake decides whether the tool is out of date; the icons follow its time stamp.
-$(WEB_ICON_TOOL): web-icon-tool
-	@:
-web-icon-tool: configure
-	@cmake --build build --target hekira-make-icons >/dev/null
+# The icon tool, built for this machine from the same sources as the
+# desktop's: the web build needs no CMake configuration of the game.
+WEB_ICON_SOURCES := desktop/make_icons.cpp desktop/Icon.cpp assets/Pictures.cpp platform/png.cpp \
+  $(WEB_DIR)/EmbeddedPictures.cpp
+$(WEB_ICON_TOOL): $(WEB_ICON_SOURCES) $(wildcard desktop/*.h assets/*.h platform/png.h platform/canvas.h) web/web.mk
+	@mkdir -p $(dir $@)
+	@$(CXX) -std=c++20 -O1 -Wall -Wextra -Werror -I. -I/usr/include/stb $(WEB_ICON_SOURCES) -o $@
 $(WEB_ICONS) &: $(WEB_ICON_TOOL) web/repack-png
 	@$(WEB_ICON_TOOL) --web $(WEB_SITE)
 	@/usr/bin/python3 web/repack-png $(WEB_ICONS)
@@ -81,6 +83,8 @@ $(WEB_DIR)/obj/EmbeddedPictures.o: $(WEB_DIR)/EmbeddedPictures.cpp web/web.mk
 
 -include $(WEB_OBJECTS:.o=.d)
 
+# The module's memory grows: a record of up to 16 MB, read for watching,
+# needs more than the 16 MB it starts with.
 $(WEB_SITE)/hekiraplane.wasm: $(WEB_OBJECTS)
 	@mkdir -p $(WEB_SITE)
 	@echo "web: $(WEB_SITE) (the page, its core as WebAssembly)"

@@ -1,7 +1,8 @@
 // bare_timer.exe: the yardstick of the Wine benchmark. A window and a loop
 // that wakes every 60 ms on the same high-resolution waitable timer and
 // message wait as the game's host, and does nothing else: what Wine itself
-// costs for that rhythm. Ends when its window is closed or on any key.
+// costs for that rhythm, at rest or with keys held. Ends when its window is
+// closed or on Esc.
 #include <windows.h>
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -13,6 +14,10 @@ namespace {
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_KEYDOWN:
+            if (wParam == VK_ESCAPE) {
+                DestroyWindow(window);
+            }
+            return 0;
         case WM_CLOSE:
             DestroyWindow(window);
             return 0;

@@ -1,20 +1,28 @@
 #include "win/Host.h"
 
 #include <windows.h>
+// after windows.h
+#include <imm.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/KeyRecord.h"
 #include "host/Playback.h"
 #include "host/TickClock.h"
 #include "shell/GameCore.h"
 #include "win/Frame.h"
+#include "win/Screen.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
 #endif
 
 namespace {
@@ -22,7 +30,10 @@ namespace {
 constexpr wchar_t WindowClass[] = L"HekiraPlaneMainForm";
 // A fixed single-line frame with a caption and the close box only.
 constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
-constexpr UINT_PTR MoveTimer = 1;  // ticks while Windows moves the window in a loop of its own
+// Full screen: no frame at all, over the whole monitor.
+constexpr DWORD FullScreenStyle = WS_POPUP;
+// Ticks while Windows runs a loop of its own: moving the window, its menu.
+constexpr UINT_PTR LoopTimer = 1;
 
 std::wstring Wide(const char* text) {
     const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
@@ -33,11 +44,25 @@ std::wstring Wide(const char* text) {
     return wide;
 }
 
-// Windows' shift mask: 1 Shift, 2 Ctrl, 4 Alt.
-int32_t ShiftState() {
-    return (GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
-           (GetKeyState(VK_MENU) < 0 ? 4 : 0);
+// A key-down that Windows repeats while the key is held.
+bool Repeated(LPARAM lParam) {
+    return (lParam & (1 << 30)) != 0;
 }
+
+// Says `message` on stderr where there is one; a note, not worth a message box.
+void Note(const std::string& message) {
+    const std::string line = "hekiraplane: " + message + "\n";
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD written = 0;
+    if (error && error != INVALID_HANDLE_VALUE) {
+        WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    }
+}
+
+// Where the picture lies in the client area.
+struct Placement {
+    int Scale = 1, Left = 0, Top = 0;
+};
 
 class Host {
 public:
@@ -45,7 +70,6 @@ public:
         : options_(options), clock_(TickClock::Clock::now(), Period()) {}
 
     ~Host() {
-        HekiraOnRepaint(nullptr, nullptr);
         if (timer_) {
             CloseHandle(timer_);
         }
@@ -73,7 +97,11 @@ public:
         if (!CreateMainWindow(error)) {
             return Fail(error);
         }
-        HekiraOnRepaint([](void* host) { static_cast<Host*>(host)->Present(); }, this);
+        DetachInputMethod();
+        FollowSystemColours();
+        // "Repaint now" in a scene's Update is left to the present after the
+        // tick, which shows all that it would have: one present a tick.
+        HekiraOnRepaint(nullptr, nullptr);
         clock_ = TickClock(TickClock::Clock::now(), Period());
         ShowWindow(window_, SW_SHOW);
         Present();
@@ -104,6 +132,7 @@ private:
                 break;
             case Playback::Control::Speed:
                 clock_ = TickClock(TickClock::Clock::now(), Period());
+                timerSet_ = false;  // a deadline of the new period
                 break;
             case Playback::Control::Stepped:
                 if (HekiraChanges() != shown_) {
@@ -125,33 +154,61 @@ private:
         const HINSTANCE instance = GetModuleHandleW(nullptr);
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
+        // One device context for the window's whole life: no GetDC a present.
+        windowClass.style = CS_OWNDC;
         windowClass.lpfnWndProc = &Host::Procedure;
         windowClass.hInstance = instance;
         windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hIcon = LoadIconW(instance, L"HEKIRAPLANE");
         windowClass.lpszClassName = WindowClass;
         if (!RegisterClassExW(&windowClass)) {
             error =
                 "cannot register the window class (error " + std::to_string(GetLastError()) + ")";
             return false;
         }
-        // The frame lies outside the 640 x 480 client area; the window is
-        // centred in the work area (the screen less the task bar).
-        RECT frame{0, 0, HekiraCanvasWidth, HekiraCanvasHeight};
-        AdjustWindowRectEx(&frame, WindowStyle, FALSE, 0);
-        const int width = frame.right - frame.left;
-        const int height = frame.bottom - frame.top;
-        RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-        const int x = work.left + (work.right - work.left - width) / 2;
-        const int y = work.top + (work.bottom - work.top - height) / 2;
+        // Centred in the work area (the screen less the task bar) of the main
+        // monitor, at a scale whose window fits it.
+        const HMONITOR monitor = MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+        const RECT work = Screen::WorkArea(monitor);
+        const int dpi = Screen::SystemDpi();
+        scale_ = ChooseScale(work, dpi);
+        const SIZE frame = Screen::FrameFor(scale_, WindowStyle, dpi);
+        const int x = work.left + (work.right - work.left - frame.cx) / 2;
+        const int y = work.top + (work.bottom - work.top - frame.cy) / 2;
         window_ = CreateWindowExW(0, WindowClass, Wide(HekiraCaption()).c_str(), WindowStyle, x, y,
-                                  width, height, nullptr, nullptr, instance, this);
+                                  frame.cx, frame.cy, nullptr, nullptr, instance, this);
         if (!window_) {
             error = "cannot create the window (error " + std::to_string(GetLastError()) + ")";
             return false;
         }
+        dc_ = GetDC(window_);
+        Place();
         return true;
     }
+
+    // The scale asked for, or the monitor's, lowered to what fits `work`; an
+    // asked scale that is lowered is said once.
+    int ChooseScale(const RECT& work, int dpi) {
+        const int wanted = options_.Scale > 0 ? options_.Scale : Screen::ScaleAt(dpi);
+        const int scale = Screen::Fit(wanted, work, WindowStyle, dpi);
+        if (options_.Scale > 0 && scale < options_.Scale && !saidLowered_) {
+            saidLowered_ = true;
+            const SIZE frame = Screen::FrameFor(options_.Scale, WindowStyle, dpi);
+            Note("--scale " + std::to_string(options_.Scale) + ": a " + std::to_string(frame.cx) +
+                 " x " + std::to_string(frame.cy) + " window does not fit the " +
+                 std::to_string(work.right - work.left) + " x " +
+                 std::to_string(work.bottom - work.top) + " work area; opened at --scale " +
+                 std::to_string(scale));
+        }
+        return scale;
+    }
+
+    // Keys arrive as keys, not as an input method's text: with a Japanese
+    // IME on, Space would come as VK_PROCESSKEY and never start a game.
+    void DetachInputMethod() { ImmAssociateContextEx(window_, nullptr, 0); }
+
+    // The score and distance are in the system's text colour for controls.
+    void FollowSystemColours() { Frame::SetButtonText(GetSysColor(COLOR_BTNTEXT)); }
 
     int Loop() {
         for (;;) {
@@ -175,15 +232,26 @@ private:
                 continue;
             }
             // Sleep until the deadline or a message, whichever comes first.
-            const auto remaining = clock_.Remaining(TickClock::Clock::now());
-            LARGE_INTEGER due;
-            due.QuadPart = -std::max<LONGLONG>(
-                1, std::chrono::ceil<std::chrono::duration<LONGLONG, std::ratio<1, 10000000>>>(
-                       remaining)
-                       .count());
-            SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE);
-            MsgWaitForMultipleObjectsEx(1, &timer_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            // The timer stays set for the deadline while messages come and
+            // go (a held key repeats 25 times a second).
+            if (!timerSet_) {
+                SetTimerForDeadline();
+            }
+            if (MsgWaitForMultipleObjectsEx(1, &timer_, INFINITE, QS_ALLINPUT,
+                                            MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0) {
+                timerSet_ = false;
+            }
         }
+    }
+
+    void SetTimerForDeadline() {
+        const auto remaining = clock_.Remaining(TickClock::Clock::now());
+        LARGE_INTEGER due;
+        due.QuadPart = -std::max<LONGLONG>(
+            1,
+            std::chrono::ceil<std::chrono::duration<LONGLONG, std::ratio<1, 10000000>>>(remaining)
+                .count());
+        timerSet_ = SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE) != 0;
     }
 
     // Runs the tick when it is due; true when it ran.
@@ -193,6 +261,7 @@ private:
             return false;
         }
         clock_.Ticked(now);
+        timerSet_ = false;  // the next deadline is another
         if (options_.OnTick) {
             options_.OnTick();
         }
@@ -213,32 +282,138 @@ private:
         return true;
     }
 
+    // Shows what changed since the last present.
     void Present() {
-        if (!window_) {
+        shown_ = HekiraChanges();
+        for (const Frame::Area& area : Frame::Update()) {
+            Show(area);
+        }
+    }
+
+    // Sends `area` of the client image, scaled, to the window.
+    void Show(const Frame::Area& area) {
+        if (!dc_ || area.Width <= 0 || area.Height <= 0) {
             return;
         }
-        Compose();
-        if (HDC dc = GetDC(window_)) {
-            Show(dc);
-            ReleaseDC(window_, dc);
-        }
-    }
-
-    void Compose() {
-        shown_ = HekiraChanges();
-        pixels_ = Frame::Paint();
-    }
-
-    void Show(HDC dc) const {
+        const int scale = place_.Scale;
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = HekiraCanvasWidth;
-        info.bmiHeader.biHeight = -HekiraCanvasHeight;  // top-down
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
-        SetDIBitsToDevice(dc, 0, 0, HekiraCanvasWidth, HekiraCanvasHeight, 0, 0, 0,
-                          HekiraCanvasHeight, pixels_, &info, DIB_RGB_COLORS);
+        const int x = place_.Left + area.Left * scale, y = place_.Top + area.Top * scale;
+        if (scale == 1) {
+            // The area's rows, out of the whole image's width: a top-down
+            // DIB of just those rows, read from the area's left edge.
+            info.bmiHeader.biWidth = HekiraCanvasWidth;
+            info.bmiHeader.biHeight = -area.Height;
+            SetDIBitsToDevice(dc_, x, y, area.Width, area.Height, area.Left, 0, 0, area.Height,
+                              Frame::Pixels() + area.Top * HekiraCanvasWidth, &info,
+                              DIB_RGB_COLORS);
+            return;
+        }
+        ScaleArea(area, scale);
+        info.bmiHeader.biWidth = area.Width * scale;
+        info.bmiHeader.biHeight = -area.Height * scale;
+        SetDIBitsToDevice(dc_, x, y, area.Width * scale, area.Height * scale, 0, 0, 0,
+                          area.Height * scale, scaled_.data(), &info, DIB_RGB_COLORS);
+    }
+
+    // The area into scaled_, each pixel `scale` times across, each row
+    // `scale` times down: nearest neighbour, as the picture's pixels are
+    // meant to be seen.
+    void ScaleArea(const Frame::Area& area, int scale) {
+        const size_t width = static_cast<size_t>(area.Width) * scale;
+        const uint32_t* source = Frame::Pixels() + area.Top * HekiraCanvasWidth + area.Left;
+        uint32_t* target = scaled_.data();
+        for (int y = 0; y < area.Height; ++y, source += HekiraCanvasWidth) {
+            uint32_t* first = target;
+            for (int x = 0; x < area.Width; ++x) {
+                std::fill_n(target, scale, source[x]);
+                target += scale;
+            }
+            for (int k = 1; k < scale; ++k, target += width) {
+                std::copy_n(first, width, target);
+            }
+        }
+    }
+
+    // The whole client area: the picture, and black around it in full screen.
+    void PaintWhole(HDC dc) {
+        RECT client{};
+        GetClientRect(window_, &client);
+        const RECT picture{place_.Left, place_.Top, place_.Left + HekiraCanvasWidth * place_.Scale,
+                           place_.Top + HekiraCanvasHeight * place_.Scale};
+        const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        const RECT margins[] = {{client.left, client.top, client.right, picture.top},
+                                {client.left, picture.bottom, client.right, client.bottom},
+                                {client.left, picture.top, picture.left, picture.bottom},
+                                {picture.right, picture.top, client.right, picture.bottom}};
+        for (const RECT& margin : margins) {
+            if (margin.left < margin.right && margin.top < margin.bottom) {
+                FillRect(dc, &margin, black);
+            }
+        }
+        shown_ = HekiraChanges();
+        Frame::Update();
+        Show({0, 0, HekiraCanvasWidth, HekiraCanvasHeight});
+    }
+
+    // Where the picture lies in the client area as it is now: at the
+    // window's scale, or in full screen at the largest that fits, centred.
+    void Place() {
+        RECT client{};
+        GetClientRect(window_, &client);
+        const int width = client.right - client.left;
+        const int height = client.bottom - client.top;
+        int scale = scale_;
+        if (fullScreen_) {
+            scale = std::max(1, std::min(width / HekiraCanvasWidth, height / HekiraCanvasHeight));
+        }
+        place_ = {scale, std::max(0, (width - HekiraCanvasWidth * scale) / 2),
+                  std::max(0, (height - HekiraCanvasHeight * scale) / 2)};
+        if (scale > 1) {
+            scaled_.resize(static_cast<size_t>(HekiraCanvasWidth) * HekiraCanvasHeight * scale *
+                           scale);
+        }
+        InvalidateRect(window_, nullptr, FALSE);
+    }
+
+    // F11 and Alt+Enter: the whole monitor without a frame, and back.
+    void SwitchFullScreen() {
+        fullScreen_ = !fullScreen_;
+        if (fullScreen_) {
+            GetWindowRect(window_, &windowed_);
+            const RECT whole = Screen::Whole(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST));
+            SetWindowLongPtrW(window_, GWL_STYLE, FullScreenStyle | WS_VISIBLE);
+            SetWindowPos(window_, HWND_TOP, whole.left, whole.top, whole.right - whole.left,
+                         whole.bottom - whole.top, SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+        } else {
+            SetWindowLongPtrW(window_, GWL_STYLE, WindowStyle | WS_VISIBLE);
+            SetWindowPos(window_, nullptr, windowed_.left, windowed_.top,
+                         windowed_.right - windowed_.left, windowed_.bottom - windowed_.top,
+                         SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOOWNERZORDER);
+        }
+        Place();
+    }
+
+    // The window went to a monitor of another DPI, or the DPI changed: the
+    // scale follows it unless one was asked for, and the window keeps to
+    // that monitor's work area.
+    void DpiChanged(int dpi, const RECT& suggested) {
+        const HMONITOR monitor = MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST);
+        const RECT work = Screen::WorkArea(monitor);
+        scale_ = ChooseScale(work, dpi);
+        if (fullScreen_) {
+            Place();
+            return;
+        }
+        const SIZE frame = Screen::FrameFor(scale_, WindowStyle, dpi);
+        const int x = std::clamp<int>(suggested.left, work.left, work.right - frame.cx);
+        const int y = std::clamp<int>(suggested.top, work.top, work.bottom - frame.cy);
+        SetWindowPos(window_, nullptr, x, y, frame.cx, frame.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        Place();
     }
 
     void Key(bool down, WPARAM code) {
@@ -258,6 +433,13 @@ private:
         }
     }
 
+    // Windows' shift mask, 1 Shift, 2 Ctrl, 4 Alt, as the window's own key
+    // events left it: asking Windows (GetKeyState) costs a call to Wine's
+    // server for every key repeat.
+    int32_t ShiftState() const {
+        return (held_[VK_SHIFT] ? 1 : 0) | (held_[VK_CONTROL] ? 2 : 0) | (held_[VK_MENU] ? 4 : 0);
+    }
+
     // A key held as the window loses the keyboard would stay held while the
     // player is elsewhere: it goes up now.
     void ReleaseHeldKeys() {
@@ -268,18 +450,34 @@ private:
         }
     }
 
+    // Windows runs a loop of its own while the window is moved or its menu
+    // is open: ticks go on through a coarse timer meanwhile.
+    void OwnLoopBegins() { SetTimer(window_, LoopTimer, USER_TIMER_MINIMUM, nullptr); }
+    void OwnLoopEnds() { KillTimer(window_, LoopTimer); }
+
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         switch (message) {
             case WM_KEYDOWN:
             case WM_KEYUP:
                 Key(message == WM_KEYDOWN, wParam);
+                if (message == WM_KEYDOWN && wParam == VK_F11 && !Repeated(lParam)) {
+                    SwitchFullScreen();
+                }
                 return 0;
             case WM_SYSKEYDOWN:
             case WM_SYSKEYUP:
                 // Keys with Alt held, and F10: the game sees them too, and
                 // Windows does not take Alt or F10 into a menu of the window,
-                // which would swallow the next key. Alt+F4 still closes.
+                // which would swallow the next key. Alt+F4 still closes, and
+                // Alt+Space opens the window's menu.
                 Key(message == WM_SYSKEYDOWN, wParam);
+                if (message == WM_SYSKEYDOWN && !Repeated(lParam)) {
+                    if (wParam == VK_RETURN) {
+                        SwitchFullScreen();
+                    } else if (wParam == VK_SPACE) {
+                        SendMessageW(window_, WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE);
+                    }
+                }
                 if (message == WM_SYSKEYDOWN && wParam == VK_F4) {
                     break;
                 }
@@ -296,28 +494,38 @@ private:
                 break;
             case WM_PAINT: {
                 PAINTSTRUCT paint;
-                HDC dc = BeginPaint(window_, &paint);
-                if (dc) {
-                    if (!pixels_ || HekiraChanges() != shown_) {
-                        Compose();
-                    }
-                    Show(dc);
+                if (HDC dc = BeginPaint(window_, &paint)) {
+                    PaintWhole(dc);
                 }
                 EndPaint(window_, &paint);
                 return 0;
             }
             case WM_ERASEBKGND:
-                return 1;  // the client image covers it all
-            case WM_ENTERSIZEMOVE:
-                // Windows moves the window in a loop of its own: ticks go on
-                // through a coarse timer meanwhile.
-                SetTimer(window_, MoveTimer, USER_TIMER_MINIMUM, nullptr);
+                return 1;  // the client image and its margins cover it all
+            case WM_SIZE:
+                Place();
                 return 0;
+            case WM_DPICHANGED:
+                DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+                return 0;
+            case WM_SYSCOLORCHANGE:
+                FollowSystemColours();
+                Present();
+                return 0;
+            case WM_ENTERMENULOOP:
+                // The menu's loop takes the key-ups: a key held now would stay held.
+                ReleaseHeldKeys();
+                OwnLoopBegins();
+                return 0;
+            case WM_ENTERSIZEMOVE:
+                OwnLoopBegins();
+                return 0;
+            case WM_EXITMENULOOP:
             case WM_EXITSIZEMOVE:
-                KillTimer(window_, MoveTimer);
+                OwnLoopEnds();
                 return 0;
             case WM_TIMER:
-                if (wParam == MoveTimer && TickIfDue() && (Ended() || limitReached_)) {
+                if (wParam == LoopTimer && TickIfDue() && (Ended() || limitReached_)) {
                     DestroyWindow(window_);
                 }
                 return 0;
@@ -329,6 +537,7 @@ private:
                 return 0;
             case WM_DESTROY:
                 window_ = nullptr;
+                dc_ = nullptr;
                 PostQuitMessage(0);
                 return 0;
             default:
@@ -355,11 +564,19 @@ private:
     TickClock clock_;
     HANDLE timer_ = nullptr;
     HWND window_ = nullptr;
-    const uint32_t* pixels_ = nullptr;
+    HDC dc_ = nullptr;  // the window's own (CS_OWNDC)
     uint32_t shown_ = 0;
     int64_t ticks_ = 0;
     bool limitReached_ = false;
+    bool timerSet_ = false;  // the timer is set for the clock's deadline
     std::array<bool, 256> held_{};
+
+    int scale_ = 1;  // of the window when not in full screen
+    bool saidLowered_ = false;
+    bool fullScreen_ = false;
+    RECT windowed_{};  // the window's place before full screen
+    Placement place_;
+    std::vector<uint32_t> scaled_;  // an area of a present, scaled
 };
 
 }  // namespace

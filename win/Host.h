@@ -1,6 +1,6 @@
-// The Win32 host: one window with a 640 x 480 client area, the 60 ms tick on
-// a high-resolution waitable timer, virtual-key events, the client image
-// shown through SetDIBitsToDevice.
+// The Win32 host: one window with a 640 x 480 client area at a whole-number
+// scale, the 60 ms tick on a high-resolution waitable timer, virtual-key
+// events, the client image shown through SetDIBitsToDevice.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@ struct HostOptions {
     std::function<void()> OnTick;  // called as each tick begins, before the game's tick
     int64_t TickLimit = 0;         // the host ends after this many ticks; 0: no limit
     KeyRecord* Record = nullptr;   // where the run's keys are written; null: nowhere
+    int Scale = 0;                 // the window at this many times 640 x 480; 0: the monitor's
     Playback* Watch = nullptr;     // plays this record back, the keys steering it; null: play
 };
 

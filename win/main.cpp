@@ -14,8 +14,6 @@
 #include "host/Copyright.h"
 #include "host/KeyRecord.h"
 #include "host/Playback.h"
-#include "host/RunLink.h"
-#include "host/Words.h"
 #include "shell/GameCore.h"
 #include "win/Host.h"
 
@@ -25,6 +23,11 @@ namespace {
 // start, a record lost), 2 the command line is wrong.
 constexpr int Failed = 1;
 constexpr int BadArguments = 2;
+
+constexpr char ExitStatuses[] =
+    "Exit status: 0 the game ended, 1 it could not start or the record could not be\n"
+    "written whole, 2 bad arguments, a record file that cannot be made or a record\n"
+    "to watch that cannot be read.\n";
 
 std::string Narrow(const wchar_t* text) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -76,24 +79,6 @@ int Show(const std::string& text) {
     return 0;
 }
 
-// The record to watch, read before the window opens; false when it cannot
-// be, which is told.
-bool Watch(const std::string& path, std::optional<Playback>& playback) {
-    KeyScript watched;
-    if (auto error = LoadRecord("--watch", path, watched)) {
-        Complain("hekiraplane", *error);
-        return false;
-    }
-    if (!watched.Seed) {
-        Complain("hekiraplane", "--watch " + Printable(path) +
-                                    ": the record names no seed (its first line "
-                                    "'# replay: --seed N')");
-        return false;
-    }
-    playback.emplace(std::move(watched));
-    return true;
-}
-
 }  // namespace
 
 int main() {
@@ -114,25 +99,22 @@ int main() {
     }
     switch (line.What) {
         case Request::Help:
-            return Show(Help);
+            return Show(std::string(Help) + ExitStatuses);
         case Request::Version:
             return Show(HEKIRA_PRODUCT_NAME " " HEKIRA_VERSION "\n" + std::string(Copyright));
         case Request::Run:
             break;
     }
-    if (line.Scale != 1) {
-        // The Linux game's option; this window keeps to 640 x 480.
-        Complain("hekiraplane", "--scale: the Windows program opens at 640 x 480 only");
-        return BadArguments;
-    }
-
     HostOptions options;
     options.Seed = HekiraTimeSeed();
+    options.Scale = line.Scale;
+    // The record to watch is read before the window opens.
     std::optional<Playback> playback;
-    if (!line.WatchPath.empty() && !Watch(line.WatchPath, playback)) {
-        return BadArguments;
-    }
-    if (playback) {
+    if (!line.WatchPath.empty()) {
+        if (auto error = LoadPlayback(line.WatchPath, playback)) {
+            Complain("hekiraplane", *error);
+            return BadArguments;
+        }
         options.Seed = playback->Seed();
         options.Watch = &*playback;
     }

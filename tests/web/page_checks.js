@@ -93,10 +93,11 @@ async function checkFits(driver, f) {
   if (Math.abs(device[0] * 3 - device[1] * 4) > 0) fail(`the picture is ${device[0]} x ${device[1]} device pixels, not 4:3`);
   if (help.top < picture.top + picture.height - 0.5) fail(`the help line (top ${help.top}) lies over the picture (bottom ${picture.top + picture.height})`);
   expect("the label layer in device pixels, as the picture", f.layer, device);
-  // Within 24 px of the viewport's width, or of its height less the help line
-  // (and the controls under a portrait picture).
+  // Within 32 px of the viewport's width, or of its height less the help line
+  // (and the controls under a portrait picture): the margins of 8 px and the
+  // help line's own (7 px in Firefox) lie between.
   const room = f.controls && viewport.height > viewport.width ? f.controls.climb.top - help.height : viewport.height - help.height;
-  if (picture.width < viewport.width - 24 && picture.height < room - 24) {
+  if (picture.width < viewport.width - 32 && picture.height < room - 32) {
     fail(`the picture ${picture.width} x ${picture.height} could be larger in ${viewport.width} x ${room}`);
   }
   if (f.controls) {
@@ -194,6 +195,15 @@ async function touchPlays(driver) {
   await step(driver, 1);
   await driver.touchUp(6);
   expect("scene after Back", await scene(driver), 0);
+
+  // A click with no finger behind it (a screen reader's, a switch's) is a
+  // press that the next tick sees, then lets go.
+  const tick = (await driver.evaluate(() => hekiraPage.ticks)) + 1;
+  const lines = (await recordLines(driver)).length;
+  await driver.evaluate(() => document.getElementById("jump").click());
+  await step(driver, 1);
+  expect("scene after a click on Jump", await scene(driver), 1);
+  expect("the record of the click", (await recordLines(driver)).slice(lines), [`${tick} down space`, `${tick + 1} up space`]);
 
   // Nothing but the game: no scrolling, zoom or selection after all that,
   // nor after a pinch on the picture; a long press opens no menu.

@@ -7,7 +7,8 @@ const os = require("os");
 const path = require("path");
 const { execFileSync } = require("child_process");
 const { launchChromium, servePage } = require("./browser.js");
-const { readPng } = require("./png.js");
+const { readPng, readPngBuffer } = require("./png.js");
+const { readView, cellsAtCentres, labelsLikeDesktop } = require("./picture_checks.js");
 
 const [site, replay, outDir] = process.argv.slice(2);
 if (!outDir) {
@@ -108,15 +109,18 @@ function sameOutsideLabels(what, shown, reference, boxes) {
   if (differing) throw new Error(`${differing} pixels outside the labels differ from ${what}; first at ${first}`);
 }
 
-// The page against its core at this tick; kept, to be checked against the
-// replay tool's picture of the same tick once the record is downloaded.
+// The page against its core at this tick; kept, with what the screen
+// shows, to be checked against the replay tool's picture of the same tick
+// once the record is downloaded.
 const checkpoints = [];
 // The ticks run before the Esc that left the goal was pressed.
 let escAfter = 0;
 async function canvasMatchesCore() {
   const shot = await readBack();
   sameOutsideLabels(`the core's canvas at tick ${shot.tick}`, shot.page, shot.core, shot.boxes);
-  checkpoints.push(shot);
+  const view = await readView((fn, arg) => page.evaluate(fn, arg));
+  const cells = cellsAtCentres(readPngBuffer(await page.screenshot()), view.rect, await page.evaluate(() => devicePixelRatio));
+  checkpoints.push({ ...shot, view, cells });
   await sameAsWholePresent();
 }
 
@@ -243,6 +247,8 @@ async function sameAsWholePresent() {
       ...checkpoints.flatMap((c, i) => ["--shot", `${c.tick}:${shots[i]}`])], { stdio: ["ignore", "pipe", "pipe"] });
     checkpoints.forEach((c, i) => sameOutsideLabels(`the replay tool's picture of tick ${c.tick}`,
       c.page, Buffer.from(readPng(shots[i]).rgba), c.boxes));
+    // Inside the labels' boxes, the text on the screen where the desktop puts it.
+    checkpoints.forEach((c, i) => labelsLikeDesktop(c.cells, readPng(shots[i]).rgba, c.view));
     checkpoints.length = 0;
     expect("the replay's last tick, scene and canvas", [last.tick, last.scene, last.canvas], [s.ticks, s.scene, s.hash]);
     // The Up arrow the browser sent lifted the plane while it was held.
@@ -341,6 +347,30 @@ async function sameAsWholePresent() {
     const short = gaps.filter((g) => g < 30);
     if (short.length) throw new Error(`ticks closer than half a period: ${short.map((g) => g.toFixed(1))} ms`);
     await canvasMatchesCore();
+  });
+
+  await step("the real timer's median period is 60 ms", async () => {
+    await open("?seed=6");
+    // Each tick seen as the tick count changes, by a loop of messages that
+    // lets the timer in between and looks again at once.
+    const periods = await page.evaluate(() => new Promise((resolve) => {
+      const seen = [];
+      let last = hekiraPage.ticks;
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        if (hekiraPage.ticks !== last) {
+          last = hekiraPage.ticks;
+          seen.push(performance.now());
+        }
+        if (seen.length > 21) resolve(seen.slice(1).map((t, i) => t - seen[i]));
+        else channel.port2.postMessage(0);
+      };
+      channel.port2.postMessage(0);
+    }));
+    const median = [...periods].sort((a, b) => a - b)[periods.length >> 1];
+    if (Math.abs(median - 60) > 1) {
+      throw new Error(`median period ${median.toFixed(2)} ms over ${periods.length} ticks, not 60 ms within 1 ms: ${periods.map((p) => p.toFixed(1)).join(" ")}`);
+    }
   });
 
   await step("labels have a glyph for every character they showed", async () => {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # --watch plays a record back in the window: as a link, to its last frame,
 # the replay tool's picture of that tick, where it stays until Esc; Space
-# pauses it and Right steps it one tick at a time. A record that cannot be
+# pauses it, Right steps it one tick at a time and Left one tick back. A record that cannot be
 # read is told on the terminal before any window opens.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -9,23 +9,25 @@ source "$(dirname "$0")/lib.sh"
 game=$1
 replay="$(dirname "$game")/hekiraplane-replay"
 record=$work/run.keys
-# A flight, a climb, and the window closed before tick 40.
-printf '# replay: --seed 7\n1 down space\n3 up space\n5 down up\n9 down up\n20 up up\n40 close\n' >"$record"
+# A flight, a climb, and the window closed before tick 100.
+printf '# replay: --seed 7\n1 down space\n3 up space\n5 down up\n9 down up\n20 up up\n100 close\n' >"$record"
+last=99
 shots=()
-for ((t = 0; t <= 39; t++)); do
+for ((t = 0; t <= last; t++)); do
   shots+=(--shot "$t:$work/tick$t.png")
 done
-"$replay" --keys "$record" --ticks 40 "${shots[@]}" || fail "the replay tool could not paint the run"
+"$replay" --keys "$record" --ticks 100 "${shots[@]}" || fail "the replay tool could not paint the run"
 
-# The link of the record plays to the frame of tick 39 and stays there.
+# The link of the record plays to the frame of its last tick and stays there.
 link=$("$replay" --link "$record") || fail "the replay tool made no link"
 game_start "$game" --watch "$link"
 id=$(game_window)
 focus_window "$id"
-wait_until_shown "$id" "$work/tick39.png"
+xdotool key plus plus plus  # at 8 times the speed
+wait_until_shown "$id" "$work/tick$last.png"
 sleep 0.3
 screenshot "$id" "$work/still.png"
-same_picture "$work/still.png" "$work/tick39.png" || fail "the last frame did not stay"
+same_picture "$work/still.png" "$work/tick$last.png" || fail "the last frame did not stay"
 xdotool key Escape
 game_wait
 expect_eq "$game_status" 0 "exit status after Esc"
@@ -40,7 +42,7 @@ sleep 0.3
 frame_of() {
   local t
   screenshot "$id" "$work/paused.png"
-  for ((t = 0; t <= 39; t++)); do
+  for ((t = 0; t <= last; t++)); do
     if same_picture "$work/paused.png" "$work/tick$t.png"; then
       echo "$t"
       return
@@ -50,15 +52,21 @@ frame_of() {
 }
 paused=$(frame_of)
 [[ $paused != none ]] || fail "the paused window shows no tick of the run"
+((paused + 3 <= last)) || fail "paused at tick $paused, too late to step three ticks"
 sleep 0.3
 expect_eq "$(frame_of)" "$paused" "the frame while paused"
 for step in 1 2 3; do
   xdotool key Right
   wait_until_shown "$id" "$work/tick$((paused + step)).png"
 done
+# And back, one tick at a time.
+for step in 2 1; do
+  xdotool key Left
+  wait_until_shown "$id" "$work/tick$((paused + step)).png"
+done
 # Going on again, at 8 times the speed, to the end.
 xdotool key space plus plus plus
-wait_until_shown "$id" "$work/tick39.png"
+wait_until_shown "$id" "$work/tick$last.png"
 close_window "$id"
 game_wait
 expect_eq "$game_status" 0 "exit status after the close box"

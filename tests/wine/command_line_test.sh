@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # hekiraplane.exe's command line under Wine, as on Linux: help and version on
-# stdout, what is wrong on stderr in the Linux game's words with status 2, a record
+# stdout (the help without the Linux game's signals), what is wrong on stderr in the Linux game's words with status 2, a record
 # that cannot be written refused before any window; a record under a
 # Japanese file name is written there.
 set -euo pipefail
@@ -24,6 +24,12 @@ expect_eq "$status/$err" "0/" "--help: status/stderr"
 grep -q '^usage: hekiraplane ' <<<"$out" || fail "--help shows no usage line: $out"
 grep -q $'\r' "$work/out" && fail "--help writes \\r\\n line ends"
 
+# The Linux game's help, less what only Unix has: exit by signal.
+linux_help=$("${HEKIRA_GAME:?the Linux game}" --help)
+expect_eq "$out" "$(sed -e 's/, 128+N ended by signal N.*$/./' -e '/^the record is kept)\.$/d' <<<"$linux_help")" \
+  "--help against the Linux game's, less its signals"
+grep -Eq 'SIG|128' <<<"$out" && fail "--help speaks of signals, which Windows does not send: $out"
+
 help=$out
 run -h
 expect_eq "$status/$out" "0/$help" "-h: status/stdout"
@@ -42,9 +48,6 @@ done <<'CASES'
 --scale 0
 CASES
 
-run --scale 2
-expect_eq "$status/$out/$(tr -d '\r' <<<"$err")" \
-  "2//hekiraplane: --scale: the Windows program opens at 640 x 480 only" "--scale 2"
 
 run --record "$work/missing/run.keys"
 expect_eq "$status/$out" "2/" "--record into a missing folder: status/stdout"

@@ -42,11 +42,11 @@ window_facts() {
   [[ -n ${facts[client]:-} ]] || fail "no facts of the game's window: $(cat "$work/facts.err")"
 }
 
-# client_shot FILE: the window's 640 x 480 client area as a PNG, from the
-# screen at the origin Windows gives (the frame around it is Wine's).
+# client_shot FILE: the window's client area as a PNG, from the screen at
+# the origin and size Windows gives (the frame around it is Wine's).
 client_shot() {
   read -r x y <<<"${facts[origin]}"
-  timeout 20 import -window root -crop "640x480+$x+$y" +repage "png:$1" ||
+  timeout 20 import -window root -crop "${facts[client]}+$x+$y" +repage "png:$1" ||
     fail "could not take a picture of the screen"
 }
 

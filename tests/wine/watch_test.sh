@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # hekiraplane.exe --watch under Wine plays a record that the Linux game wrote
 # to its last frame, the Linux replay tool's picture of that tick, and stays
-# there until Esc; a bad record is told with its line before any window opens.
+# there until Esc; the Linux game watches a record of the Windows program; a
+# bad record is told with its line before any window opens.
 set -euo pipefail
 source "$(dirname "$0")/../window/lib.sh"
 source "$(dirname "$0")/lib.sh"
@@ -51,10 +52,40 @@ xdotool key Escape
 game_wait
 expect_eq "$game_status" 0 "exit status after Esc"
 
+# And the other way: a record of the Windows program, watched in the Linux
+# game's window to the replay tool's picture of its last tick.
+game_start "$wine_bin/wine64" "$game_exe" --record "$work/windows.keys"
+id=$(game_window)
+window_facts
+activate "$id"
+xdotool keydown space
+sleep 0.3
+xdotool keyup space
+hold Up
+read -r x y <<<"${facts[closebox]}"
+xdotool mousemove "$x" "$y" click 1
+game_wait
+expect_eq "$game_status" 0 "the Windows program's exit status"
+closed_last "$work/windows.keys" ||
+  fail "the Windows record does not end with its close: $(tail -n 2 "$work/windows.keys")"
+grep -q ' down up$' "$work/windows.keys" || fail "the Windows record holds no Up: $(cat "$work/windows.keys")"
+last=$(tail -n 1 "$work/windows.keys")
+last=${last%% *}
+"$HEKIRA_REPLAY" --keys "$work/windows.keys" --shot "$last:$work/windows-last.png" ||
+  fail "the replay tool could not paint the Windows record's last tick"
+game_start "$HEKIRA_GAME" --watch "$work/windows.keys"
+id=$(game_window)
+focus_window "$id"
+xdotool key plus plus plus
+wait_until_shown "$id" "$work/windows-last.png"
+xdotool key Escape
+game_wait
+expect_eq "$game_status" 0 "the Linux game's exit status after watching"
+
 printf '# replay: --seed 7\n1 down space\n2 jump up\n' >"$work/bad.keys"
 status=0
 wine "$game_exe" --watch "$work/bad.keys" 2>"$work/stderr" || status=$?
 expect_eq "$status" 2 "exit status of a bad record"
 grep -q "^hekiraplane: --watch .*bad.keys line 3: expected" "$work/stderr" ||
   fail "the bad record's message: $(cat "$work/stderr")"
-echo "ok: the Linux record watched to its last frame under Wine; a bad one refused"
+echo "ok: each program watched the other's record to its last frame; a bad one refused"

@@ -41,5 +41,9 @@ int main() {
     std::printf("offcentre %ld %ld\n", (frame.left + frame.right) - (work.left + work.right),
                 (frame.top + frame.bottom) - (work.top + work.bottom));
     std::printf("closebox %ld %ld\n", title.right - button / 2, (title.top + title.bottom) / 2);
+    // The caption bar's size: 0 0 without one (full screen).
+    const bool captioned = (style & WS_CAPTION) == WS_CAPTION;
+    std::printf("caption_bar %ld %ld\n", captioned ? title.right - title.left : 0L,
+                captioned ? title.bottom - title.top : 0L);
     return 0;
 }

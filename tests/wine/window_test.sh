@@ -45,8 +45,15 @@ expect_eq "$differ" 0 "pixels outside the label boxes that differ from the Linux
 text_match() {  # GEOMETRY WHAT
   convert "$work/shown.png" -crop "$1" +repage -trim +repage "$work/win-text.png"
   convert "$work/linux-title.png" -crop "$1" +repage -trim +repage "$work/linux-text.png"
-  local size ncc
+  local size ncc win_width linux_width
   size=$(identify -format "%wx%h" "$work/linux-text.png")
+  # The same face, MS PGothic as IPA P Gothic: the text within 5 % of the
+  # Linux build's width (GDI's bold is a little wider than SDL_ttf's; MS UI
+  # Gothic, the fixed-width IPA Gothic here, is 10 % wider).
+  win_width=$(identify -format "%w" "$work/win-text.png")
+  linux_width=${size%x*}
+  (((win_width - linux_width) * 20 <= linux_width && (linux_width - win_width) * 20 <= linux_width)) ||
+    fail "$2 are $win_width pixels wide, the Linux build's $linux_width: not MS PGothic's stand-in, IPA P Gothic"
   convert "$work/win-text.png" -resize "$size!" "$work/win-text.png"
   ncc=$(compare -metric NCC "$work/win-text.png" "$work/linux-text.png" null: 2>&1 || true)
   awk -v n="$ncc" 'BEGIN { exit !(n + 0 >= 0.7) }' ||
@@ -64,6 +71,27 @@ xdotool keyup space
 client_shot "$work/stage.png"
 sky=$(count_colour "$work/stage.png" 640x480+0+0 '#C0C0FF')
 (( sky > 100000 )) || fail "no stage after Space: $sky pixels of the sky's #C0C0FF, over 100000 expected"
+
+# The score and the distance keep to the right edges of their boxes (the
+# score's box ends at x 633, the distance's at 169): their ink ends there,
+# within the last glyph's side bearing.
+ink_right() {  # WIDTH HEIGHT LEFT TOP: where the dark ink in that box of the stage ends
+  local area
+  area=$(convert "$work/stage.png" -crop "$1x$2+$3+$4" +repage -channel RGB -separate \
+    -evaluate-sequence max -threshold 50% -negate -bordercolor black -border 1 -format %@ info:)
+  [[ $area =~ ^([0-9]+)x[0-9]+\+([0-9]+)\+[0-9]+$ ]] || fail "no ink in the box at $3,$4 of the stage"
+  echo $(($3 + BASH_REMATCH[2] - 1 + BASH_REMATCH[1]))
+}
+while read -r name box; do
+  read -r width height left top <<<"$box"
+  ends=$(ink_right "$width" "$height" "$left" "$top")
+  right=$((left + width))
+  ((ends <= right && ends >= right - 3)) ||
+    fail "$name's text ends at x $ends, not at its box's right edge $right (within 3 pixels): right alignment lost (picture: $work/stage.png)"
+done <<'BOXES'
+lblScore 89 33 544 8
+lblPosition 161 33 8 8
+BOXES
 
 # Up held lifts the plane.
 start=$(plane_bottom "$work/stage.png")

@@ -1,13 +1,16 @@
-// phone_picture.js SITE FILE.png: the page on a phone held upright (390 x 844
-// CSS pixels at 2 device pixels each, touch), its controls out, in the stage
-// of seed 10 with Climb held: the picture in docs/phone.png.
+// page_pictures.js SITE DIR: the page's pictures in docs/: DIR/web.png, the
+// title in a 720 x 560 window; DIR/phone.png, the page on a phone held
+// upright (390 x 844 CSS pixels at 2 device pixels each, touch), its controls
+// out, in the stage of seed 10 with Climb held.
 "use strict";
 const { launchChromium, servePage, chromiumDriver } = require("./browser.js");
 const { pageFacts } = require("./page_checks.js");
 
-const [site, file] = process.argv.slice(2);
-if (!file) {
-  console.error("usage: phone_picture.js SITE FILE.png");
+const path = require("path");
+
+const [site, dir] = process.argv.slice(2);
+if (!dir) {
+  console.error("usage: page_pictures.js SITE DIR");
   process.exit(2);
 }
 
@@ -15,6 +18,9 @@ if (!file) {
   const server = await servePage(site);
   const browser = await launchChromium();
   const driver = chromiumDriver(browser, server.address);
+  await driver.open("?seed=10&clock=test", { width: 720, height: 560, dpr: 1, touch: false });
+  await driver.page().screenshot({ path: path.join(dir, "web.png") });
+
   await driver.open("?seed=10&clock=test", { width: 390, height: 844, dpr: 2, touch: true });
   await driver.touchDown(1, 195, 100);
   await driver.touchUp(1);
@@ -41,10 +47,10 @@ if (!file) {
     holding = low;
     await driver.evaluate(() => hekiraPage.step(1));
   }
-  await driver.page().screenshot({ path: file });
+  await driver.page().screenshot({ path: path.join(dir, "phone.png") });
   await browser.close();
   server.stop();
 })().catch((error) => {
-  console.error(`phone_picture: ${error.stack || error}`);
+  console.error(`page_pictures: ${error.stack || error}`);
   process.exit(1);
 });
