@@ -116,16 +116,6 @@ void DamageMap::Clear() {
     rows_.fill(0);
 }
 
-bool DamageMap::Band(int& top, int& bottom) const {
-    top = 0;
-    while (top < H && !Damaged(top)) ++top;
-    if (top == H)
-        return false;
-    bottom = H - 1;
-    while (!Damaged(bottom)) --bottom;
-    return true;
-}
-
 // Row by row, the runs from the left and the rectangles of the row above
 // (in the order of their left edges, nearly) side by side: each run joins
 // the last rectangle it made or took, or the next one above, or starts its own.

@@ -69,8 +69,6 @@ public:
     bool Contains(int x, int y) const {
         return (bits_[static_cast<size_t>(y)][static_cast<size_t>(x >> 6)] >> (x & 63) & 1) != 0;
     }
-    // The rows from the first damaged one to the last; false when none is.
-    bool Band(int& top, int& bottom) const;
 
     // How rectangles are made: two runs of a row at most Gap apart are taken
     // as one, and a rectangle takes in the run below it, while the area stays
