@@ -53,8 +53,9 @@ document.getElementById("c").focus();
 window.hekiraPage = { presents: 1, scene: () => -1 };
 </script></body></html>`;
 
-// The CPU time so far of the browser: this program's children that are the
-// browser (or its WebDriver) and all their descendants, in ns.
+// The CPU time so far of each thread of the browser: of this program's
+// children that are the browser (or its WebDriver) and all their
+// descendants, in ns, by thread id.
 function browserCpuNs() {
   const parents = new Map();
   for (const entry of fs.readdirSync("/proc")) {
@@ -85,7 +86,7 @@ function browserCpuNs() {
       }
     }
   }
-  let ns = 0;
+  const times = new Map();
   for (const pid of tree) {
     let tasks = [];
     try {
@@ -95,13 +96,21 @@ function browserCpuNs() {
     }
     for (const task of tasks) {
       try {
-        ns += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, "utf8").split(" ")[0]);
+        times.set(task, Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, "utf8").split(" ")[0]));
       } catch {
         // gone meanwhile
       }
     }
   }
-  return ns;
+  return times;
+}
+
+// What the threads alive at the end used since `before` (one that started
+// meanwhile, all it used; one that ended meanwhile is not counted).
+function usedSince(before) {
+  let used = 0;
+  for (const [tid, ns] of browserCpuNs()) used += ns - (before.get(tid) || 0);
+  return used;
 }
 
 // Keys as a player gives them, until `until` (ms, Date.now()): Space tapped
@@ -177,7 +186,7 @@ async function openBrowser() {
     const before = browserCpuNs();
     const start = process.hrtime.bigint();
     await sleep(measureSeconds * 1000);
-    const used = browserCpuNs() - before;
+    const used = usedSince(before);
     const elapsed = Number(process.hrtime.bigint() - start);
     const scene = await browser.scene();
     await playing;
