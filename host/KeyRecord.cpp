@@ -2,24 +2,8 @@
 
 #include <cstdio>
 
+#include "host/KeyScript.h"
 #include "host/Words.h"
-
-namespace {
-
-std::string KeyName(int16_t code) {
-    switch (code) {
-        case 38:
-            return "up";
-        case 32:
-            return "space";
-        case 27:
-            return "esc";
-        default:
-            return std::to_string(code);
-    }
-}
-
-}  // namespace
 
 std::unique_ptr<KeyRecord> KeyRecord::Open(const std::string& path, uint32_t seed,
                                            std::string& error) {

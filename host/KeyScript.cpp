@@ -109,6 +109,19 @@ std::optional<std::string> ParseEvent(const std::vector<std::string_view>& w, in
 
 }  // namespace
 
+std::string KeyName(int16_t code) {
+    switch (code) {
+        case 38:
+            return "up";
+        case 32:
+            return "space";
+        case 27:
+            return "esc";
+        default:
+            return std::to_string(code);
+    }
+}
+
 bool ReadKeyScript(const std::string& path, std::string& text, std::string& error) {
     const bool standardInput = path == "-";
     const int fd =

@@ -37,3 +37,6 @@ bool ReadKeyScript(const std::string& path, std::string& text, std::string& erro
 // Parses a whole script. On a malformed line returns false and names the line
 // in `error`, quoting at most a short, printable part of the word at fault.
 bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error);
+
+// The word a script has for a key: "up", "space", "esc", else its code.
+std::string KeyName(int16_t code);

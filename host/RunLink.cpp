@@ -220,19 +220,6 @@ private:
     size_t at_ = 0;
 };
 
-std::string KeyName(int16_t code) {
-    switch (code) {
-        case 38:
-            return "up";
-        case 32:
-            return "space";
-        case 27:
-            return "esc";
-        default:
-            return std::to_string(code);
-    }
-}
-
 // The bytes an event takes in a key script, for the cap that key scripts have.
 size_t TextSize(const KeyEvent& event) {
     const size_t tick = std::to_string(event.Tick).size();

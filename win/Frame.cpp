@@ -23,6 +23,7 @@ struct ShownLabel {
     COLORREF Color = 0;
 };
 std::vector<ShownLabel> shown;
+COLORREF buttonText = 0;  // the system's text colour for controls
 
 // Each SetDIBitsToDevice costs Wine about as much as a few thousand pixels:
 // fewer, larger rectangles than a display handed pixels would take.
@@ -74,11 +75,14 @@ bool Open(std::string& error) {
 }
 
 void SetButtonText(uint32_t color) {
-    MainForm::Labels[MainForm::lblScore].ForeColor = color;
-    MainForm::Labels[MainForm::lblPosition].ForeColor = color;
+    buttonText = color;
 }
 
 std::span<const Area> Update() {
+    // Again each time: a new run or a restored snapshot brings the labels'
+    // design colours back.
+    MainForm::Labels[MainForm::lblScore].ForeColor = buttonText;
+    MainForm::Labels[MainForm::lblPosition].ForeColor = buttonText;
     int count = MainForm::canvas.Damage().Rectangles(
         std::span(rectangles.data(), DamageMap::MaxRectangles), WindowMerging);
     count = AddChangedLabels(count);

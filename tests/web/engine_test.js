@@ -2,10 +2,10 @@
 // served on 127.0.0.1 and driven with the engine's own key and touch
 // events: the title, a game started and the plane lifted by keys and by the
 // touch controls, the labels' face, the picture and the labels against the
-// core and the desktop at several device scales, and the page fitting the
-// screens of page_checks.js. A failing step names the engine and the step
-// and leaves a screenshot in OUT-DIR. An engine that is not installed skips
-// the test (status 77).
+// core and the desktop at several device scales, a run's link watched, and
+// the page fitting the screens of page_checks.js. A failing step names the
+// engine and the step and leaves a screenshot in OUT-DIR. An engine that is
+// not installed skips the test (status 77).
 "use strict";
 const fs = require("fs");
 const os = require("os");
@@ -193,6 +193,43 @@ async function openStage(address, view) {
       await pictureAndLabels(times);
     });
   }
+
+  await step("a run's link plays in watch mode, seeking to the replay tool's ticks; Space plays and pauses", async () => {
+    const lines = ["# replay: --seed 7"];
+    for (let t = 1; t < 600; ++t) {
+      if (t % 30 === 1) lines.push(`${t} down space`);
+      if (t % 30 === 4) lines.push(`${t} up space`);
+      if (t % 50 === 10) lines.push(`${t} down up`);
+      if (t % 50 === 25) lines.push(`${t} up up`);
+    }
+    lines.push("600 end");
+    const record = path.join(work, "watched.keys");
+    fs.writeFileSync(record, lines.join("\n") + "\n");
+    const run = (...args) => execFileSync(replay, args, { encoding: "utf8", maxBuffer: 1 << 28, stdio: ["ignore", "pipe", "pipe"] });
+    const link = run("--link", record, "--site", server.address).trim();
+    const trace = run("--keys", record, "--trace", "-").trim().split("\n").map((l) => JSON.parse(l));
+    await driver.open(link.replace("/#run=", "/?clock=test#run="), desk);
+    const ticks = [600, 129, 5, 64, 300];
+    const seen = await driver.evaluate(async (wanted) => {
+      for (let i = 0; hekiraPage.watch.indexed < hekiraPage.watch.length; ++i) {
+        if (i === 1000) throw new Error(`the snapshots reach tick ${hekiraPage.watch.indexed} only, after 20 s`);
+        await new Promise((done) => setTimeout(done, 20));
+      }
+      return wanted.map((t) => {
+        hekiraPage.watch.seek(t);
+        return [hekiraPage.watch.tick, hekiraPage.canvasHash()];
+      });
+    }, ticks);
+    expect("the ticks and canvas hashes after each seek (replay --keys FILE --trace -)", seen,
+      ticks.map((t) => [t, trace[t].canvas]));
+    // Paused since the seek to its end; Space plays on, and pauses again.
+    await driver.evaluate(() => document.getElementById("game").focus());
+    for (const playing of [true, false]) {
+      await driver.key(true, "Space");
+      await driver.key(false, "Space");
+      expect("playing after Space", await driver.evaluate(() => hekiraPage.watch.playing), playing);
+    }
+  });
 
   await step("the page fits every screen", async () => {
     // Touch where the engine has it: the layout with the controls out too.

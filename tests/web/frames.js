@@ -14,6 +14,7 @@ async function readFrame(page) {
     };
     const labels = hekiraPage.labels().filter((l) => l.visible && l.caption);
     return {
+      tick: hekiraPage.ticks,
       page: base64(document.getElementById("game").getContext("2d").getImageData(0, 0, 640, 480).data),
       core: base64(hekiraPage.canvasRgba()),
       boxes: labels.map((l) => [l.left, l.top, l.width, l.height]),

@@ -9,6 +9,7 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { execFileSync } = require("child_process");
+const { namedSteps, expect } = require("./steps.js");
 const { launchChromium, servePage, chromiumDriver } = require("./browser.js");
 const checks = require("./page_checks.js");
 
@@ -17,29 +18,8 @@ if (!outDir) {
   console.error("usage: page_devices_test.js SITE OUT-DIR");
   process.exit(2);
 }
-for (const old of fs.existsSync(outDir) ? fs.readdirSync(outDir) : []) {
-  if (/^web-devices-test-.*\.png$/.test(old)) fs.rmSync(path.join(outDir, old));
-}
-let failed = 0;
-let current = null; // the playwright page of the step running
-
-async function step(name, body) {
-  try {
-    await body();
-    console.log(`ok ${name}`);
-  } catch (error) {
-    failed++;
-    const shot = path.join(outDir, `web-devices-test-${name.replace(/[^a-z0-9]+/gi, "-")}.png`);
-    let kept = "";
-    try {
-      if (current && current()) {
-        await current().screenshot({ path: shot });
-        kept = `; the page as it was: ${shot}`;
-      }
-    } catch (_) {}
-    console.log(`FAIL Chromium: ${name}: ${error.message}${kept}`);
-  }
-}
+let current = () => null; // the playwright page of the step running
+const { step, finish } = namedSteps(outDir, "devices", () => current(), "Chromium: ");
 
 (async () => {
   const server = await servePage(site);
@@ -143,15 +123,9 @@ async function step(name, body) {
   fs.rmSync(work, { recursive: true, force: true });
   await browser.close();
   server.stop();
-  console.log(failed ? `${failed} step(s) failed` : "ok: every step");
-  process.exit(failed ? 1 : 0);
+  finish();
 })().catch((error) => {
   console.error(`page_devices_test: ${error.stack || error}`);
   process.exit(1);
 });
 
-function expect(what, actual, expected) {
-  if (JSON.stringify(actual) !== JSON.stringify(expected)) {
-    throw new Error(`${what}: expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)}`);
-  }
-}

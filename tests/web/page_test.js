@@ -6,7 +6,9 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { execFileSync } = require("child_process");
+const { namedSteps, expect } = require("./steps.js");
 const { launchChromium, servePage } = require("./browser.js");
+const { readFrame, sameOutsideLabels } = require("./frames.js");
 const { readPng, readPngBuffer } = require("./png.js");
 const { readView, cellsAtCentres, labelsLikeDesktop } = require("./picture_checks.js");
 
@@ -15,38 +17,10 @@ if (!outDir) {
   console.error("usage: page_test.js SITE REPLAY OUT-DIR");
   process.exit(2);
 }
-// Screenshots of an earlier run's failures would mislead.
-for (const old of fs.existsSync(outDir) ? fs.readdirSync(outDir) : []) {
-  if (/^web-page-test-.*\.png$/.test(old)) fs.rmSync(path.join(outDir, old));
-}
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "hekira-web-page-"));
 let page = null;
-let failed = 0;
+const { step, finish } = namedSteps(outDir, "page", () => page);
 const captions = new Set();
-
-async function step(name, body) {
-  try {
-    await body();
-    console.log(`ok ${name}`);
-  } catch (error) {
-    failed++;
-    const shot = path.join(outDir, `web-page-test-${name.replace(/[^a-z0-9]+/gi, "-")}.png`);
-    let kept = "";
-    try {
-      if (page) {
-        await page.screenshot({ path: shot });
-        kept = `; the page as it was: ${shot}`;
-      }
-    } catch (_) {}
-    console.log(`FAIL ${name}: ${error.message}${kept}`);
-  }
-}
-
-function expect(what, actual, expected) {
-  if (JSON.stringify(actual) !== JSON.stringify(expected)) {
-    throw new Error(`${what}: expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)}`);
-  }
-}
 
 const state = () => page.evaluate(() => ({
   ticks: hekiraPage.ticks, scene: hekiraPage.scene(), ended: hekiraPage.ended, seed: hekiraPage.seed,
@@ -72,41 +46,12 @@ async function stepUntilScene(scene, limit) {
   if (!reached) throw new Error(`scene ${scene} not reached within ${limit} ticks`);
 }
 
-// What the page shows, read back from its canvas, with the core's own
-// canvas at this tick and the boxes of the labels shown, as RGBA bytes.
+// What the page shows, with the core's own canvas at this tick; every
+// caption seen is kept for the face's check.
 async function readBack() {
-  const shot = await page.evaluate(() => {
-    const base64 = (bytes) => {
-      let text = "";
-      for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
-      return btoa(text);
-    };
-    const labels = hekiraPage.labels().filter((l) => l.visible && l.caption);
-    return {
-      tick: hekiraPage.ticks,
-      page: base64(document.getElementById("game").getContext("2d").getImageData(0, 0, 640, 480).data),
-      core: base64(hekiraPage.canvasRgba()),
-      boxes: labels.map((l) => [l.left, l.top, l.width, l.height]),
-      captions: labels.map((l) => l.caption),
-    };
-  });
+  const shot = await readFrame(page);
   shot.captions.forEach((c) => captions.add(c));
-  return { ...shot, page: Buffer.from(shot.page, "base64"), core: Buffer.from(shot.core, "base64") };
-}
-
-// Equal everywhere outside the labels' boxes, where the page draws its text.
-function sameOutsideLabels(what, shown, reference, boxes) {
-  const inLabel = (x, y) => boxes.some(([l, t, w, h]) => x >= l && x < l + w && y >= t && y < t + h);
-  let differing = 0;
-  let first = "";
-  for (let y = 0; y < 480; ++y) {
-    for (let x = 0; x < 640; ++x) {
-      const i = (y * 640 + x) * 4;
-      if (inLabel(x, y) || shown.compare(reference, i, i + 4, i, i + 4) === 0) continue;
-      if (!differing++) first = `(${x}, ${y}): page ${[...shown.subarray(i, i + 4)]}, ${what} ${[...reference.subarray(i, i + 4)]}`;
-    }
-  }
-  if (differing) throw new Error(`${differing} pixels outside the labels differ from ${what}; first at ${first}`);
+  return shot;
 }
 
 // The page against its core at this tick; kept, with what the screen
@@ -507,8 +452,7 @@ print(sorted({r.toUnicode() for r in TTFont(sys.argv[1])["name"].names if r.name
   await browser.close();
   server.stop();
   fs.rmSync(work, { recursive: true, force: true });
-  console.log(failed ? `${failed} step(s) failed` : "ok: every step");
-  process.exit(failed ? 1 : 0);
+  finish();
 })().catch((error) => {
   console.error(`page_test: ${error.stack || error}`);
   process.exit(1);

@@ -7,6 +7,7 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { execFileSync } = require("child_process");
+const { namedSteps, expect } = require("./steps.js");
 const { launchChromium, servePage } = require("./browser.js");
 const { readFrame, sameOutsideLabels } = require("./frames.js");
 const { readPng } = require("./png.js");
@@ -16,36 +17,9 @@ if (!outDir) {
   console.error("usage: watch_test.js SITE REPLAY OUT-DIR");
   process.exit(2);
 }
-for (const old of fs.existsSync(outDir) ? fs.readdirSync(outDir) : []) {
-  if (/^web-watch-test-.*\.png$/.test(old)) fs.rmSync(path.join(outDir, old));
-}
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "hekira-web-watch-"));
 let page = null;
-let failed = 0;
-
-async function step(name, body) {
-  try {
-    await body();
-    console.log(`ok ${name}`);
-  } catch (error) {
-    failed++;
-    const shot = path.join(outDir, `web-watch-test-${name.replace(/[^a-z0-9]+/gi, "-")}.png`);
-    let kept = "";
-    try {
-      if (page) {
-        await page.screenshot({ path: shot });
-        kept = `; the page as it was: ${shot}`;
-      }
-    } catch (_) {}
-    console.log(`FAIL ${name}: ${error.message}${kept}`);
-  }
-}
-
-function expect(what, actual, expected) {
-  if (JSON.stringify(actual) !== JSON.stringify(expected)) {
-    throw new Error(`${what}: expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)}`);
-  }
-}
+const { step, finish } = namedSteps(outDir, "watch", () => page);
 
 function includes(what, text, part) {
   if (!String(text).includes(part)) throw new Error(`${what} does not say ${JSON.stringify(part)}: ${JSON.stringify(text)}`);
@@ -352,8 +326,7 @@ async function frameIsShot(what, record, tick) {
   await browser.close();
   server.stop();
   fs.rmSync(work, { recursive: true, force: true });
-  console.log(failed ? `${failed} step(s) failed` : "ok: every step");
-  process.exit(failed ? 1 : 0);
+  finish();
 })().catch((error) => {
   console.error(`watch_test: ${error.stack || error}`);
   process.exit(1);
