@@ -278,6 +278,49 @@ uint32_t CopyChanged(COLORREF* to, const COLORREF* from, int x) {
     return differ;
 }
 
+// The 16 pixels from x0 on of row y as the course has them: the background
+// from each column's open row to its shut row, the course's colour above and
+// below. The pixels that changed, one bit each from bit 0.
+uint32_t RestoreLine(COLORREF* row, const std::array<int16_t, W>& open,
+                     const std::array<int16_t, W>& shut, int x0, int y, COLORREF back,
+                     COLORREF color) {
+    uint32_t differ = 0;
+#if defined(__SSE2__)
+    const __m128i at = _mm_set1_epi16(static_cast<int16_t>(y));
+    const __m128i below = _mm_set1_epi16(static_cast<int16_t>(y + 1));
+    const __m128i b = _mm_set1_epi32(static_cast<int>(back));
+    const __m128i c = _mm_set1_epi32(static_cast<int>(color));
+    for (int half = 0; half < 2; ++half) {
+        const int x = x0 + 8 * half;
+        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(open.data() + x));
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shut.data() + x));
+        // open <= y < shut, for 8 columns, then widened to 4 + 4 pixels
+        const __m128i inside = _mm_and_si128(_mm_cmpgt_epi16(below, o), _mm_cmpgt_epi16(s, at));
+        const __m128i masks[2] = {_mm_unpacklo_epi16(inside, inside),
+                                  _mm_unpackhi_epi16(inside, inside)};
+        for (int q = 0; q < 2; ++q) {
+            auto* p = reinterpret_cast<__m128i*>(row + x + 4 * q);
+            const __m128i want =
+                _mm_or_si128(_mm_and_si128(masks[q], b), _mm_andnot_si128(masks[q], c));
+            const __m128i same = _mm_cmpeq_epi32(want, _mm_loadu_si128(p));
+            differ |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(same)) ^ 0xF)
+                      << (8 * half + 4 * q);
+            _mm_storeu_si128(p, want);
+        }
+    }
+#else
+    for (int i = 0; i < LinePixels; ++i) {
+        const int x = x0 + i;
+        const COLORREF want = open[x] <= y && y < shut[x] ? back : color;
+        if (row[x] != want) {
+            row[x] = want;
+            differ |= 1u << i;
+        }
+    }
+#endif
+    return differ;
+}
+
 // The rows of the course one after the other, from the top: the colour of
 // each column in the current row, kept up to date as the rows go by (a
 // column turns to the background at its open row and back at its shut row).
@@ -338,9 +381,14 @@ private:
 
 }  // namespace
 
+// Pixels between the old and new edges, over all columns, beyond which the
+// whole frame is compared instead: about a tenth of it.
+constexpr int MostMoved = W * H / 10;
+
 // With the clear pending and the canvas known to hold the last course (but
-// where drawn over since), only the lines between a column's old and new
-// edges and those drawn over can differ; otherwise any line can. Those are
+// where drawn over since), only the lines drawn over and the pixels between a
+// column's old and new edges can differ: those are written, and damaged where
+// they changed. Otherwise (or when the edges moved far) the whole frame is
 // compared row by row with the new course, and only the pixels that differ
 // are written (and damaged).
 void Canvas::CourseInOnePass(const std::array<int16_t, W>& open, const std::array<int16_t, W>& shut,
@@ -348,39 +396,38 @@ void Canvas::CourseInOnePass(const std::array<int16_t, W>& open, const std::arra
     const COLORREF back = backColor_;
     COLORREF* px = pixels_.data();
     clearPending_ = false;
-    // per row, the lines that may differ: between the edges and drawn over
-    std::array<uint64_t, H> lines;
-    const bool walk = courseKnown_ && courseBack_ == back && courseColor_ == color;
-    if (walk) {
-        lines.fill(0);
-        for (int line = 0; line < LinesPerRow; ++line) {
-            const int x0 = line * LinePixels;
-            for (const auto* edges : {&courseOpen_, &courseShut_}) {
-                const auto& was = *edges;
-                const auto& now = edges == &courseOpen_ ? open : shut;
-                int from = H, to = 0;  // the rows where one of the line's columns changed
-                for (int x = x0; x < x0 + LinePixels; ++x) {
-                    if (was[x] != now[x]) {
-                        from = std::min<int>(from, std::min(was[x], now[x]));
-                        to = std::max<int>(to, std::max(was[x], now[x]));
-                    }
-                }
-                for (int y = from; y < to; ++y) lines[y] |= uint64_t{1} << line;
+    // Written column by column, the rows between the edges are cheap while
+    // the course only scrolls; where it moved much further (a jump to another
+    // part of it), the frame compared row by row costs less.
+    int moved = 0;
+    for (int x = 0; x < W; ++x)
+        moved += std::abs(courseOpen_[x] - open[x]) + std::abs(courseShut_[x] - shut[x]);
+    if (courseKnown_ && courseBack_ == back && courseColor_ == color && moved <= MostMoved) {
+        // The lines drawn over first, each pixel from its column's edges...
+        for (int y = 0; y < H; ++y) {
+            for (uint64_t bits = drawnLines_[y]; bits != 0; bits &= bits - 1) {
+                const int x0 = std::countr_zero(bits) * LinePixels;
+                damage_.MarkBits(y, x0, RestoreLine(px + y * W, open, shut, x0, y, back, color));
+            }
+        }
+        // ...then, in each column, the rows between its old and new edges:
+        // there the course's colour changed.
+        for (int x = 0; x < W; ++x) {
+            const int o = open[x], s = shut[x];
+            for (const auto& [was, now] :
+                 {std::pair<int, int>{courseOpen_[x], o}, std::pair<int, int>{courseShut_[x], s}}) {
+                const int from = std::min(was, now), to = std::max(was, now);
+                for (int y = from; y < to; ++y) px[y * W + x] = o <= y && y < s ? back : color;
+                damage_.MarkColumn(x, from, to);
             }
         }
     } else {
-        lines.fill(LinesOf(0, W - 1));
-    }
-    CourseRows rows(open, shut, back, color);
-    for (int y = 0; y < H; ++y) {
-        uint64_t bits = lines[y] | (walk ? drawnLines_[y] : 0);
-        if (bits == 0)
-            continue;
-        const COLORREF* want = rows.At(y);
-        COLORREF* row = px + y * W;
-        for (; bits != 0; bits &= bits - 1) {
-            const int x0 = std::countr_zero(bits) * LinePixels;
-            damage_.MarkBits(y, x0, CopyChanged(row, want, x0));
+        CourseRows rows(open, shut, back, color);
+        for (int y = 0; y < H; ++y) {
+            const COLORREF* want = rows.At(y);
+            COLORREF* row = px + y * W;
+            for (int x0 = 0; x0 < W; x0 += LinePixels)
+                damage_.MarkBits(y, x0, CopyChanged(row, want, x0));
         }
     }
     drawnLines_.fill(0);
@@ -446,16 +493,9 @@ void Canvas::Outline(float xf, float yf, float radius, COLORREF color, bool whol
                 const int from = static_cast<int>(cx) + runs[i].From;
                 const int to = static_cast<int>(cx) + runs[i].To;
                 COLORREF* p = px + y * W;
-                bool changed = false;
-                for (int x = from; x <= to; ++x) {
-                    if (p[x] != color) {
-                        p[x] = color;
-                        damage_.Mark(x, y);
-                        changed = true;
-                    }
-                }
-                if (changed)
-                    drawnLines_[y] |= LinesOf(from, to);
+                for (int x = from; x <= to; ++x) p[x] = color;
+                drawnLines_[y] |= LinesOf(from, to);
+                damage_.Mark(y, from, to);
             }
             return;
         }

@@ -91,9 +91,9 @@ public:
     uint64_t Changes() const { return changes_; }
 
     // The pixels that may have changed since the host last took them: a host
-    // sends only these to the display. Every pixel counts at first. Most
-    // operations add only the pixels whose colour they changed; a general
-    // outline and a flood fill add the runs they went over, a clear with
+    // sends only these to the display. Every pixel counts at first. Lines,
+    // transfers and the course add only the pixels whose colour they
+    // changed; outlines and flood fills the runs they painted, a clear with
     // nothing drawn after it each row's stretch that was not the background.
     const DamageMap& Damage() const {
         Settle();

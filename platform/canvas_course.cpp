@@ -78,12 +78,21 @@ int Tracer::Moved(const Wall& wall, std::span<const CoursePoint> points) {
     if (!(by >= 0 && by < W) || by != std::floor(by))
         return -1;
     int same = 1;
-    for (size_t i = 0; i < points.size(); ++i) {
+    const size_t last = points.size() - 1;
+    for (size_t i = 0; i < last; ++i) {
         const CoursePoint was = wall.Points[i], now = points[i];
         same &= int{was.X - by == now.X} & int{was.Y == now.Y} & int{now.X == std::floor(now.X)} &
                 int{std::fabs(was.X) < Exact} & int{std::fabs(now.X) < Exact} &
                 int{std::fabs(now.Y) < Exact};
     }
+    const CoursePoint was = wall.Points[last], now = points[last];
+    const bool moved = was.X - by == now.X && now.X == std::floor(now.X);
+    // Or the wall is closed by a level segment to a point that stays past the
+    // right edge: on the canvas its pixels are the old ones moved, but for
+    // the columns that enter, which are traced anyway.
+    const bool closing = last > 0 && was.X == now.X && now.X >= W && points[last - 1].Y == now.Y;
+    same &= int{moved || closing} & int{was.Y == now.Y} & int{std::fabs(was.X) < Exact} &
+            int{std::fabs(now.X) < Exact} & int{std::fabs(now.Y) < Exact};
     return same ? static_cast<int>(by) : -1;
 }
 

@@ -95,14 +95,14 @@ bool Join(const Merging& merging, Open& o, const Run& run, int y) {
 
 void DamageMap::MarkAll() {
     for (Row& row : bits_) row.fill(~uint64_t{0});
-    rows_.set();
+    for (int y = 0; y < H; ++y) Touch(y);
 }
 
 void DamageMap::Add(const DamageMap& other) {
     for (int y = 0; y < H; ++y) {
-        if (!other.rows_[static_cast<size_t>(y)])
+        if (!other.Damaged(y))
             continue;
-        rows_.set(static_cast<size_t>(y));
+        Touch(y);
         for (int w = 0; w < Words; ++w)
             bits_[static_cast<size_t>(y)][static_cast<size_t>(w)] |=
                 other.bits_[static_cast<size_t>(y)][static_cast<size_t>(w)];
@@ -110,22 +110,10 @@ void DamageMap::Add(const DamageMap& other) {
 }
 
 void DamageMap::Clear() {
-    if (rows_.none())
-        return;
     for (int y = 0; y < H; ++y)
-        if (rows_[static_cast<size_t>(y)])
+        if (Damaged(y))
             bits_[static_cast<size_t>(y)].fill(0);
-    rows_.reset();
-}
-
-bool DamageMap::Band(int& top, int& bottom) const {
-    if (rows_.none())
-        return false;
-    top = 0;
-    while (!rows_[static_cast<size_t>(top)]) ++top;
-    bottom = H - 1;
-    while (!rows_[static_cast<size_t>(bottom)]) --bottom;
-    return true;
+    rows_.fill(0);
 }
 
 // Row by row, the runs from the left and the rectangles of the row above
@@ -141,7 +129,7 @@ int DamageMap::Rectangles(std::span<CanvasRect> out, const Merging& merging) con
     std::array<Run, Most> runs;
     const auto close = [&](const Open& o) { output.Put(o.X0, o.X1, o.Y0, o.Last + 1); };
     for (int y = 0; y < H; ++y) {
-        const int count = rows_[static_cast<size_t>(y)] ? RowRuns(Bits(y), merging, runs) : 0;
+        const int count = Damaged(y) ? RowRuns(Bits(y), merging, runs) : 0;
         size_t hereCount = 0, next = 0;
         for (int r = 0; r < count; ++r) {
             const Run& run = runs[static_cast<size_t>(r)];

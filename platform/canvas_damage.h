@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <span>
 
@@ -20,12 +19,11 @@ class DamageMap {
 public:
     static constexpr int Words = CanvasWidth / 64;  // of a row
     static_assert(CanvasWidth % 64 == 0);
-    using Rows = std::bitset<CanvasHeight>;
     using Row = std::array<uint64_t, Words>;
 
     // Pixels x0..x1 of row y, on the canvas.
     void Mark(int y, int x0, int x1) {
-        rows_.set(static_cast<size_t>(y));
+        Touch(y);
         uint64_t* row = bits_[static_cast<size_t>(y)].data();
         const int first = x0 >> 6, last = x1 >> 6;
         const uint64_t head = ~uint64_t{0} << (x0 & 63);
@@ -39,7 +37,7 @@ public:
         row[last] |= tail;
     }
     void Mark(int x, int y) {
-        rows_.set(static_cast<size_t>(y));
+        Touch(y);
         bits_[static_cast<size_t>(y)][static_cast<size_t>(x >> 6)] |= uint64_t{1} << (x & 63);
     }
     // The set bits of `bits` stand for pixels x, x + 1, ... of row y (up to
@@ -47,25 +45,30 @@ public:
     void MarkBits(int y, int x, uint32_t bits) {
         if (bits == 0)
             return;
-        rows_.set(static_cast<size_t>(y));
+        Touch(y);
         uint64_t* row = bits_[static_cast<size_t>(y)].data();
         const int w = x >> 6, shift = x & 63;
         row[w] |= uint64_t{bits} << shift;
         if (shift > 32)
             row[w + 1] |= uint64_t{bits} >> (64 - shift);
     }
+    // Pixel x of rows y0 .. y1 - 1, on the canvas.
+    void MarkColumn(int x, int y0, int y1) {
+        const uint64_t bit = uint64_t{1} << (x & 63);
+        for (int y = y0; y < y1; ++y)
+            bits_[static_cast<size_t>(y)][static_cast<size_t>(x >> 6)] |= bit;
+        for (int y = y0; y < y1; ++y) Touch(y);
+    }
     void MarkAll();
     // Everything this map holds, added to this one.
     void Add(const DamageMap& other);
     void Clear();
 
-    const Rows& DamagedRows() const { return rows_; }
+    bool Damaged(int y) const { return (rows_[static_cast<size_t>(y >> 6)] >> (y & 63) & 1) != 0; }
     const Row& Bits(int y) const { return bits_[static_cast<size_t>(y)]; }
     bool Contains(int x, int y) const {
         return (bits_[static_cast<size_t>(y)][static_cast<size_t>(x >> 6)] >> (x & 63) & 1) != 0;
     }
-    // The rows from the first damaged one to the last; false when none is.
-    bool Band(int& top, int& bottom) const;
 
     // How rectangles are made: two runs of a row at most Gap apart are taken
     // as one, and a rectangle takes in the run below it, while the area stays
@@ -91,5 +94,7 @@ public:
 
 private:
     std::array<Row, CanvasHeight> bits_{};
-    Rows rows_;
+    std::array<uint64_t, (CanvasHeight + 63) / 64> rows_{};  // a bit a row that has any
+
+    void Touch(int y) { rows_[static_cast<size_t>(y >> 6)] |= uint64_t{1} << (y & 63); }
 };

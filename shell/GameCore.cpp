@@ -1,9 +1,5 @@
 #include "shell/GameCore.h"
 
-#include <algorithm>
-#include <array>
-#include <span>
-
 #include "platform/random.h"
 #include "platform/state_archive.h"
 #include "shell/Common.h"
@@ -65,36 +61,6 @@ int32_t HekiraTickInterval(void) {
 
 const uint32_t* HekiraCanvas(void) {
     return MainForm::canvas.Pixels();
-}
-
-int32_t HekiraDamageRects(HekiraRect* rects, int32_t capacity) {
-    static_assert(sizeof(HekiraRect) == sizeof(CanvasRect) &&
-                  HekiraMostDamageRects == DamageMap::MaxRectangles);
-    if (!rects || capacity <= 0) {
-        return 0;
-    }
-    static std::array<CanvasRect, DamageMap::MaxRectangles> found;  // no allocation a frame
-    const int count = MainForm::canvas.Damage().Rectangles(
-        std::span(found.data(), std::min<size_t>(found.size(), static_cast<size_t>(capacity))));
-    for (int i = 0; i < count; ++i) {
-        const CanvasRect& r = found[static_cast<size_t>(i)];
-        rects[i] = {r.Left, r.Top, r.Width, r.Height};
-    }
-    return count;
-}
-
-int32_t HekiraDamageBand(int32_t* top, int32_t* bottom) {
-    int from = 0, to = 0;
-    if (!top || !bottom || !MainForm::canvas.Damage().Band(from, to)) {
-        return 0;
-    }
-    *top = from;
-    *bottom = to;
-    return 1;
-}
-
-void HekiraClearDamage(void) {
-    MainForm::canvas.ClearDamage();
 }
 
 uint32_t HekiraChanges(void) {

@@ -40,22 +40,6 @@ int32_t HekiraTickInterval(void); /* ms */
 /* 640 x 480 pixels, 0x00BBGGRR, row by row from the top-left. */
 const uint32_t* HekiraCanvas(void);
 
-/* A rectangle of canvas pixels. */
-typedef struct HekiraRect {
-    int32_t Left, Top, Width, Height;
-} HekiraRect;
-
-/* The canvas's damage: what may have changed since the host last cleared it
- * (every pixel at first, and after HekiraStart). HekiraDamageRects gives
- * rectangles that cover it tightly, at most `capacity` of them (less room
- * only makes them larger: HekiraMostDamageRects always suffice), and their
- * count; HekiraDamageBand the rows from its first to its last, false when
- * there is none; HekiraClearDamage is called once the host has shown it. */
-enum { HekiraMostDamageRects = 2048 };
-int32_t HekiraDamageRects(HekiraRect* rects, int32_t capacity);
-int32_t HekiraDamageBand(int32_t* top, int32_t* bottom);
-void HekiraClearDamage(void);
-
 /* Moves with every change to the canvas or to a label: show the window again
  * only when it has moved. Wraps around; compare for equality only. */
 uint32_t HekiraChanges(void);

@@ -233,14 +233,19 @@ TEST(KeptOutlines, EveryOutlineIsTheStraightforwardDrawing) {
     }
 }
 
-// Every pixel that changed is damaged; every operation but the clear damages
-// only the pixels it changed here (a flood fill would also damage those it
-// painted in the colour they had), and a clear each row's stretch of them.
+// Every pixel that changed is damaged. Most operations damage only the pixels
+// they changed here; an outline damages each of its runs, and a flood fill
+// what it painted, even where a pixel had its colour already; a clear each
+// row's stretch of changed pixels.
 TEST(Damage, ThePixelsThatChangedAndNoneBeyond) {
+    // What a damaged pixel may be beyond a changed one.
+    static constexpr COLORREF Drawn = 0x000000FF;
+    enum Beyond { None, Painted, InStretch };
     struct Case {
         const char* What;
         void (*Draw)(Canvas&);
-        bool Exact;  // false: within each row's stretch of changed pixels
+        Beyond Also;  // Painted: in the colour drawn; InStretch: within its row's changed pixels
+        COLORREF Color = Drawn;
     };
     const auto ceiling = Zigzag(-200, 900, 120, 80, 60, 0);
     const auto floor = Zigzag(-300, 900, 300, 420, 40, 0);
@@ -248,29 +253,29 @@ TEST(Damage, ThePixelsThatChangedAndNoneBeyond) {
     up = ceiling;
     down = floor;
     const Case cases[] = {
-        {"a line", [](Canvas& c) { c.Line(10, 100, 600, 140, 0x00FF0000); }, true},
+        {"a line", [](Canvas& c) { c.Line(10, 100, 600, 140, Drawn); }, None},
         {"a line partly over one of its colour", [](Canvas& c) { c.Line(0, 300, 639, 300, Sky); },
-         true},
-        {"a ring", [](Canvas& c) { c.Circle(100, 10, 24, 0x00FF0000); }, true},
-        {"a ring over the ring", [](Canvas& c) { c.Circle(302, 300, 24, 0x000000FF); }, true},
-        {"an arc", [](Canvas& c) { c.Arc(100, 200, 18.2f, 0x00FF0000, 1.3f, 3.1f); }, true},
-        {"a ring of another radius", [](Canvas& c) { c.Circle(400, 200, 7.3f, 0x00FF0000); },
-         false},
+         None},
+        {"a ring", [](Canvas& c) { c.Circle(100, 10, 24, Drawn); }, Painted},
+        {"a ring over the ring", [](Canvas& c) { c.Circle(302, 300, 24, Drawn); }, Painted},
+        {"an arc", [](Canvas& c) { c.Arc(100, 200, 18.2f, Drawn, 1.3f, 3.1f); }, Painted},
+        {"a ring of another radius", [](Canvas& c) { c.Circle(400, 200, 7.3f, Drawn); }, Painted},
         {"a transfer ANDing a mask",
          [](Canvas& c) {
              std::vector<COLORREF> mask(4096, 0x00FFFFFF);
              for (int i = 0; i < 64; ++i) mask[static_cast<size_t>(i * 65)] = 0;
              c.Transfer(590, 430, Picture{64, 64, mask}, SRCAND);
          },
-         true},
+         None},
         {"a transfer ORing a picture",
          [](Canvas& c) {
              std::vector<COLORREF> picture(63 * 5, 0);
              picture[7] = picture[70] = 0x00FF00FF;
              c.Transfer(-3, 298, Picture{63, 5, picture}, SRCPAINT);
          },
-         true},
-        {"a flood fill", [](Canvas& c) { c.ExtFloodFill(320, 240, Wall, FLOODFILLBORDER); }, true},
+         None},
+        {"a flood fill", [](Canvas& c) { c.ExtFloodFill(320, 240, Wall, FLOODFILLBORDER); },
+         Painted, Wall},
         {"the course moved on",
          [](Canvas& c) {
              for (auto& p : up) p.X -= 8;
@@ -278,8 +283,8 @@ TEST(Damage, ThePixelsThatChangedAndNoneBeyond) {
              c.Clear();
              c.Course(up, down, Wall);
          },
-         true},
-        {"a clear", [](Canvas& c) { c.Clear(); }, false},
+         None},
+        {"a clear", [](Canvas& c) { c.Clear(); }, InStretch},
     };
     for (const Case& c : cases) {
         Pair pair;
@@ -305,7 +310,8 @@ TEST(Damage, ThePixelsThatChangedAndNoneBeyond) {
                 if (changed(x) && !damaged) {
                     ADD_FAILURE() << c.What << ": (" << x << ", " << y << ") changed, not damaged";
                     ++wrong;
-                } else if (damaged && (c.Exact ? !changed(x) : x < first || x > last)) {
+                } else if (damaged && !changed(x) && !(c.Also == Painted && row[x] == c.Color) &&
+                           !(c.Also == InStretch && x >= first && x <= last)) {
                     ADD_FAILURE() << c.What << ": (" << x << ", " << y
                                   << ") damaged, and unchanged";
                     ++wrong;

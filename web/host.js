@@ -50,7 +50,7 @@
   let askedSeed = null;
   // Presents so far, and when each of the last ticks of the real timer was
   // found due (a bounded list: the page may run for days).
-  const stats = { presents: 0, tickTimes: [] };
+  const stats = { presents: 0, tickTimes: [], wakes: 0 };
   const TickTimesKept = 4096;
   // Keys pressed without a pointer, released after the next tick.
   let tapped = [];
@@ -109,6 +109,7 @@
 
   function onTimer() {
     timer = 0;
+    stats.wakes++;
     const now = performance.now();
     if (clock.remaining(now) > 0) {
       schedule();
@@ -290,6 +291,7 @@
     get ended() { return ended; },
     get presents() { return stats.presents; },
     get tickTimes() { return stats.tickTimes.slice(); },
+    get wakes() { return stats.wakes; },
     get record() { return recordText(); },
     scene: () => core.scene(),
     canvasHash: () => core.canvasHash(),

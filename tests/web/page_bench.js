@@ -5,7 +5,8 @@
 //   worker fetches them all
 //   navigation to the title's first frame, median of several page loads
 //   one tick with its drawing, and one presented frame, in the page
-//   the tick period on the real timer over PERIOD_SECONDS (default 60)
+//   the tick period on the real timer over PERIOD_SECONDS (default 60), and
+//   how many times the timer woke the page a tick
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -91,8 +92,10 @@ function summary(figure, value, goal, met) {
   const timed = await (await browser.newContext()).newPage();
   await timed.goto(`${server.address}?seed=3`);
   await timed.waitForFunction(() => window.hekiraPage && hekiraPage.presents > 0);
+  const woken = await timed.evaluate(() => [hekiraPage.wakes, hekiraPage.ticks]);
   await timed.waitForTimeout(periodSeconds * 1000);
   const times = await timed.evaluate(() => hekiraPage.tickTimes);
+  const wakes = await timed.evaluate(([w, t]) => (hekiraPage.wakes - w) / (hekiraPage.ticks - t), woken);
   const gaps = times.slice(1).map((t, i) => t - times[i]);
   const mean = (times[times.length - 1] - times[0]) / gaps.length;
   const deviations = gaps.map((g) => Math.abs(g - 60)).sort((a, b) => a - b);
@@ -100,6 +103,8 @@ function summary(figure, value, goal, met) {
   summary(`web page: tick period on the real timer over ${periodSeconds} s`,
     `${mean.toFixed(3)} ms mean over ${gaps.length} ticks; 99th percentile of |period - 60 ms| ${p99.toFixed(2)} ms`,
     "mean within 0.5 ms of 60 ms", Math.abs(mean - 60) <= 0.5);
+  summary(`web page: timer wake-ups a tick at the idle title over ${periodSeconds} s`, wakes.toFixed(3),
+    "at most 1.05", wakes <= 1.05);
 
   await browser.close();
   server.stop();

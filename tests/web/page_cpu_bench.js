@@ -1,21 +1,28 @@
-// page_cpu_bench.js SITE: what the page costs the machine in headless
-// Chromium, all of the browser's processes together (from the kernel's
+// page_cpu_bench.js SITE [ENGINE]: what the page costs the machine in a
+// browser, all of the browser's processes together (from the kernel's
 // accounting of each), in play and at the idle title, beside two bare pages
 // given the same keys: one that only wakes every 60 ms, and one that puts a
-// whole 640 x 480 frame every 60 ms. Prints each figure as a SUMMARY line:
-// figure, value, goal, met / not met.
+// whole 640 x 480 frame every 60 ms. ENGINE is chromium (headless, the
+// default; the goals are its), firefox or webkit (through engines.js; WebKit
+// needs an X server). Prints each figure as a SUMMARY line: figure, value,
+// goal, met / not met (or "-" where there is no goal).
 //   RUNS (default 3) measurements of MEASURE_SECONDS (default 6) each; the
 //   figures are medians of the runs' ratios, each run's page and bare page
 //   measured one right after the other.
 "use strict";
 const fs = require("fs");
+const os = require("os");
+const path = require("path");
 const { launchChromium, servePage } = require("./browser.js");
+const { openEngine, SkipEngine } = require("./engines.js");
 
 const site = process.argv[2];
-if (!site) {
-  console.error("usage: page_cpu_bench.js SITE");
+const engine = process.argv[3] || "chromium";
+if (!site || !["chromium", "firefox", "webkit"].includes(engine)) {
+  console.error("usage: page_cpu_bench.js SITE [chromium|firefox|webkit]");
   process.exit(2);
 }
+const engineName = { chromium: "Chromium", firefox: "Firefox", webkit: "WebKit" }[engine];
 const runs = Number(process.env.RUNS || 3);
 const measureSeconds = Number(process.env.MEASURE_SECONDS || 6);
 
@@ -23,12 +30,13 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) 
 const spread = (xs, digits) => `${Math.min(...xs).toFixed(digits)} to ${Math.max(...xs).toFixed(digits)}`;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 function summary(figure, value, goal, met) {
-  console.log(`SUMMARY\t${figure}\t${value}\t${goal}\t${met ? "met" : "not met"}`);
+  const judged = engine === "chromium";
+  console.log(`SUMMARY\t${figure}\t${value}\t${judged ? goal : "-"}\t${judged ? (met ? "met" : "not met") : "-"}`);
 }
 
 // The bare pages: a 60 ms timer kept to its grid as the game's is, and
 // either nothing more or a whole frame put each time (a pixel changed, so
-// that the browser cannot skip it).
+// that the browser cannot skip it). They answer the drivers' wait for the game.
 const barePage = (frame) => `<!doctype html><html><body style="margin:0;background:#000">
 <canvas id="c" width="640" height="480" tabindex="0"></canvas><script>
 const context = document.getElementById("c").getContext("2d");
@@ -42,10 +50,12 @@ function tick() {
 }
 setTimeout(tick, 60);
 document.getElementById("c").focus();
+window.hekiraPage = { presents: 1, scene: () => -1 };
 </script></body></html>`;
 
-// The CPU time so far of the browser: this program's children that are
-// Chromium and all their descendants, in ns.
+// The CPU time so far of each thread of the browser: of this program's
+// children that are the browser (or its WebDriver) and all their
+// descendants, in ns, by thread id.
 function browserCpuNs() {
   const parents = new Map();
   for (const entry of fs.readdirSync("/proc")) {
@@ -59,14 +69,14 @@ function browserCpuNs() {
   }
   const isChromium = (pid) => {
     try {
-      return fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("chrom");
+      return /chrom|firefox|WebKit|MiniBrowser/.test(fs.readFileSync(`/proc/${pid}/cmdline`, "utf8"));
     } catch {
       return false;
     }
   };
   const tree = new Set([...parents].filter(([pid, parent]) => parent === process.pid && isChromium(pid))
     .map(([pid]) => pid));
-  if (!tree.size) throw new Error("no Chromium process found among this program's children");
+  if (!tree.size) throw new Error(`no ${engineName} process found among this program's children`);
   for (let grew = true; grew;) {
     grew = false;
     for (const [pid, parent] of parents) {
@@ -76,7 +86,7 @@ function browserCpuNs() {
       }
     }
   }
-  let ns = 0;
+  const times = new Map();
   for (const pid of tree) {
     let tasks = [];
     try {
@@ -86,66 +96,107 @@ function browserCpuNs() {
     }
     for (const task of tasks) {
       try {
-        ns += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, "utf8").split(" ")[0]);
+        times.set(task, Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, "utf8").split(" ")[0]));
       } catch {
         // gone meanwhile
       }
     }
   }
-  return ns;
+  return times;
+}
+
+// What the threads alive at the end used since `before` (one that started
+// meanwhile, all it used; one that ended meanwhile is not counted).
+function usedSince(before) {
+  let used = 0;
+  for (const [tid, ns] of browserCpuNs()) used += ns - (before.get(tid) || 0);
+  return used;
 }
 
 // Keys as a player gives them, until `until` (ms, Date.now()): Space tapped
 // now and then (the first tap leaves the title), Up in bursts.
-async function play(page, until) {
+async function play(browser, until) {
   while (Date.now() < until) {
-    await page.keyboard.down("Space");
+    await browser.key(true, "Space");
     await sleep(100);
-    await page.keyboard.up("Space");
+    await browser.key(false, "Space");
     for (const [held, free] of [[350, 250], [300, 200]]) {
-      await page.keyboard.down("ArrowUp");
+      await browser.key(true, "ArrowUp");
       await sleep(held);
-      await page.keyboard.up("ArrowUp");
+      await browser.key(false, "ArrowUp");
       await sleep(free);
     }
   }
 }
 
+// The browser as the measurement drives it: open(address) a fresh page and
+// wait for it to run, key(down, name), scene(), close().
+async function openBrowser() {
+  if (engine !== "chromium") {
+    const driver = await openEngine(engine);
+    return {
+      open: (address) => driver.open(address, { width: 800, height: 600 }),
+      key: (down, name) => driver.key(down, name),
+      scene: () => driver.evaluate(() => hekiraPage.scene()),
+      close: () => driver.close(),
+    };
+  }
+  const browser = await launchChromium();
+  let context = null;
+  let page = null;
+  return {
+    async open(address) {
+      if (context) await context.close();
+      context = await browser.newContext();
+      page = await context.newPage();
+      await page.goto(address);
+      await page.waitForFunction(() => window.hekiraPage && hekiraPage.presents > 0);
+    },
+    key: (down, name) => (down ? page.keyboard.down(name) : page.keyboard.up(name)),
+    scene: () => page.evaluate(() => hekiraPage.scene()),
+    close: () => browser.close(),
+  };
+}
+
 (async () => {
   const server = await servePage(site);
-  const browser = await launchChromium();
+  const bareSite = fs.mkdtempSync(path.join(os.tmpdir(), "hekira-bare-"));
+  fs.writeFileSync(path.join(bareSite, "index.html"), barePage(false)); // the waking page
+  fs.writeFileSync(path.join(bareSite, "frame.html"), barePage(true));
+  const bare = await servePage(bareSite);
+  let browser;
+  try {
+    browser = await openBrowser();
+  } catch (error) {
+    if (!(error instanceof SkipEngine)) throw error;
+    console.log(`page_cpu_bench: ${engineName} not measured: ${error.message}`);
+    server.stop();
+    bare.stop();
+    fs.rmSync(bareSite, { recursive: true });
+    return;
+  }
 
-  // % of a core that all of the browser's processes take while `url` is
+  // % of a core that all of the browser's processes take while `address` is
   // shown, with the keys of play or none; one page at a time.
-  async function measure(url, keys) {
-    const context = await browser.newContext();
-    await context.route("**/bare-*.html", (route) =>
-      route.fulfill({ contentType: "text/html", body: barePage(route.request().url().includes("frame")) }));
-    const page = await context.newPage();
-    await page.goto(url);
-    if (url.includes("bare-")) {
-      await page.waitForFunction(() => document.readyState === "complete");
-    } else {
-      await page.waitForFunction(() => window.hekiraPage && hekiraPage.presents > 0);
-    }
+  async function measure(address, keys) {
+    await browser.open(address);
     const settle = 1000;
-    const playing = keys ? play(page, Date.now() + settle + measureSeconds * 1000 + 500) : null;
+    const playing = keys ? play(browser, Date.now() + settle + measureSeconds * 1000 + 500) : null;
     await sleep(settle);
     const before = browserCpuNs();
     const start = process.hrtime.bigint();
     await sleep(measureSeconds * 1000);
-    const used = browserCpuNs() - before;
+    const used = usedSince(before);
     const elapsed = Number(process.hrtime.bigint() - start);
-    const scene = url.includes("bare-") ? null : await page.evaluate(() => hekiraPage.scene());
+    const scene = await browser.scene();
     await playing;
-    await context.close();
     if (keys && scene === 0) throw new Error("the game did not leave the title: the keys did not reach it");
     return (100 * used) / elapsed;
   }
 
   const game = `${server.address}?seed=2`;
-  const waking = `${server.address}bare-waking.html`;
-  const frame = `${server.address}bare-frame.html`;
+  const waking = bare.address;
+  const frame = `${bare.address}frame.html`;
   const m = { play: [], wakingPlay: [], framePlay: [], idle: [], wakingIdle: [] };
   for (let run = 0; run < runs; ++run) {
     m.play.push(await measure(game, true));
@@ -159,19 +210,21 @@ async function play(page, until) {
   }
   await browser.close();
   server.stop();
+  bare.stop();
+  fs.rmSync(bareSite, { recursive: true });
 
   const ratios = (a, b) => a.map((x, i) => x / b[i]);
   const toFrame = ratios(m.play, m.framePlay);
   const idle = ratios(m.idle, m.wakingIdle);
   const added = m.play.map((x, i) => x - m.wakingPlay[i]);
   const pct = (xs) => `${median(xs).toFixed(2)} % (${spread(xs, 2)})`;
-  summary("web page in Chromium, play, all processes, x the bare page putting a whole frame every 60 ms",
+  summary(`web page in ${engineName}, play, all processes, x the bare page putting a whole frame every 60 ms`,
     `${median(toFrame).toFixed(2)} x (${spread(toFrame, 2)}); page ${pct(m.play)}, full-frame page ${pct(m.framePlay)}`,
     "at most 0.3 x", median(toFrame) <= 0.3);
-  summary("web page in Chromium, idle title, all processes, x the bare page waking every 60 ms",
+  summary(`web page in ${engineName}, idle title, all processes, x the bare page waking every 60 ms`,
     `${median(idle).toFixed(2)} x (${spread(idle, 2)}); page ${pct(m.idle)}, waking page ${pct(m.wakingIdle)}`,
     "at most 1.2 x", median(idle) <= 1.2);
-  summary("web page in Chromium, play: what the page adds to the bare waking page with the same keys",
+  summary(`web page in ${engineName}, play: what the page adds to the bare waking page with the same keys`,
     `${median(added).toFixed(2)} % of a core (${spread(added, 2)}); waking page ${pct(m.wakingPlay)}`,
     "at most 1 % of a core", median(added) <= 1);
 })().catch((error) => {
