@@ -58,13 +58,19 @@ activate "$id"
 xdotool keydown space
 wait_until_client_leaves "$work/title.png"
 xdotool keyup space
-sleep 0.3
-client_shot "$work/red.png"
-for box in "score 89x33+544+8" "distance 161x33+8+8"; do
-  read -r what area <<<"$box"
-  red=$(count_colour "$work/red.png" "$area" '#FF0000')
-  ((red > 20)) || fail "the $what is not in the system's red text colour: $red pixels of #FF0000 (picture: $work/red.png)"
+# The labels come with the stage's first frames, later on a busy machine.
+for ((try = 0; try < 50; try++)); do
+  client_shot "$work/red.png"
+  unred=
+  for box in "score 89x33+544+8" "distance 161x33+8+8"; do
+    read -r what area <<<"$box"
+    red=$(count_colour "$work/red.png" "$area" '#FF0000')
+    ((red > 20)) || unred="the $what is not in the system's red text colour: $red pixels of #FF0000"
+  done
+  [[ -z $unred ]] && break
+  sleep 0.1
 done
+[[ -z $unred ]] || fail "$unred (picture: $work/red.png)"
 xdotool key alt+F4
 game_wait
 expect_eq "$game_status" 0 "exit status after Alt+F4"
