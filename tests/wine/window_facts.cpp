@@ -45,5 +45,8 @@ int main() {
     const bool captioned = (style & WS_CAPTION) == WS_CAPTION;
     std::printf("caption_bar %ld %ld\n", captioned ? title.right - title.left : 0L,
                 captioned ? title.bottom - title.top : 0L);
+    // The text colour of controls this session gives, as #RRGGBB.
+    const COLORREF text = GetSysColor(COLOR_BTNTEXT);
+    std::printf("btntext #%02X%02X%02X\n", GetRValue(text), GetGValue(text), GetBValue(text));
     return 0;
 }
