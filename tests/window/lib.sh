@@ -106,7 +106,13 @@ close_window() {
 # focus_window ID: gives the window the keyboard, so that xdotool's key,
 # keydown and keyup (without --window) reach it as real key events.
 focus_window() {
-  xdotool windowfocus --sync "$1" || fail "could not focus window $1"
+  local i
+  # A window just found may not be viewable yet on a busy server (BadMatch).
+  for ((i = 0; i < 20; i++)); do
+    xdotool windowfocus --sync "$1" 2>/dev/null && return
+    sleep 0.1
+  done
+  fail "could not focus window $1"
 }
 
 # screenshot ID FILE: the window's client area as a PNG. (import can wait
