@@ -52,8 +52,11 @@
   // found due (a bounded list: the page may run for days).
   const stats = { presents: 0, tickTimes: [], wakes: 0 };
   const TickTimesKept = 4096;
-  // Keys pressed without a pointer, released after the next tick.
+  // Keys pressed without a pointer, or tapped within a tick, released after
+  // the next tick.
   let tapped = [];
+  // The ticks run when each control was last touched down.
+  const fingerDown = new Map();
 
   function clockSeed() {
     return (Date.now() ^ Math.floor(performance.now() * 1000)) >>> 0;
@@ -262,9 +265,19 @@
     climb: document.getElementById("climb"), jump: document.getElementById("jump"), back: document.getElementById("back"),
   }, (code, down) => {
     if (!core || watch.active) return;
-    if (down) press(code, 0, false);
-    else if (held.has(code)) release(code, 0);
-  }, (code) => tapped.push(code), () => {
+    if (down) {
+      press(code, 0, false);
+      fingerDown.set(code, ticks);
+    } else if (held.has(code)) {
+      release(code, 0);
+    }
+  }, (code, finger) => {
+    if (!finger) tapped.push(code);
+    else if (core && !watch.active && held.has(code)) {
+      if (fingerDown.get(code) === ticks) tapped.push(code);
+      else release(code, 0);
+    }
+  }, () => {
     document.getElementById("how").textContent = "Hold Climb to climb \u00b7 Jump: jump, start \u00b7 Back: to the title, end";
     layout.touched();
   });

@@ -6,8 +6,9 @@
 "use strict";
 
 // controls: { root, climb, jump, back } (the buttons and the box they sit
-// in); send(code, down) delivers a key; tapUp(code) releases a key once the
-// next tick has seen it down; shown() is told when the controls appear.
+// in); send(code, down) delivers a key; tapUp(code, finger) releases a key
+// once a tick has seen it down (a finger's at once where one already has);
+// shown() is told when the controls appear.
 function installTouchControls(controls, send, tapUp, shown) {
   const { root } = controls;
   const held = [];
@@ -22,10 +23,14 @@ function installTouchControls(controls, send, tapUp, shown) {
   for (const [name, code] of [["climb", 38], ["jump", 32], ["back", 27]]) {
     const button = controls[name];
     const fingers = new Set();
-    const release = (id) => {
+    // A finger lifted off the control may have tapped it within one tick:
+    // that press is let go only once a tick has seen it (tapUp), or a quick
+    // tap on Jump would not start a game. Sliding off and a cancel let go now.
+    const release = (id, lifted = false) => {
       if (!fingers.delete(id) || fingers.size) return;
       button.classList.remove("held");
-      send(code, false);
+      if (lifted) tapUp(code, true);
+      else send(code, false);
     };
     held.push(() => {
       fingers.clear();
@@ -50,7 +55,8 @@ function installTouchControls(controls, send, tapUp, shown) {
         event.clientY >= box.top && event.clientY < box.bottom;
       if (!inside) release(event.pointerId);
     });
-    for (const type of ["pointerup", "pointercancel", "lostpointercapture"]) {
+    button.addEventListener("pointerup", (event) => release(event.pointerId, true));
+    for (const type of ["pointercancel", "lostpointercapture"]) {
       button.addEventListener(type, (event) => release(event.pointerId));
     }
     // A click with no pointer behind it (detail 0: a screen reader, a

@@ -130,6 +130,25 @@ async function fitsEveryScreen(driver, screens = Screens) {
   }
 }
 
+// A quick tap on Jump, lifted before the next tick, starts a game as a
+// held one does: the press is let go only after a tick has seen it.
+async function quickTapStarts(driver) {
+  await driver.open("?seed=2&clock=test", Phone);
+  let f = await facts(driver);
+  const [px, py] = centre(f.picture);
+  await driver.touchDown(1, px, py);
+  await driver.touchUp(1);
+  await step(driver, 1);
+  f = await facts(driver);
+  if (!f.controls) fail("a touch on the picture did not bring the controls out");
+  const [jx, jy] = centre(f.controls.jump);
+  await driver.touchDown(2, jx, jy);
+  await driver.touchUp(2);
+  await step(driver, 1);
+  expect("scene after a quick tap on Jump", await scene(driver), 1);
+  expect("the record of a quick tap on Jump", await recordLines(driver), ["2 down space", "3 up space"]);
+}
+
 // The touch controls on a phone, with the test clock: hidden until a
 // touch; each sends exactly its key's down and up; holds, several fingers,
 // a finger sliding off, a cancelled touch and the page losing the focus.
@@ -278,4 +297,5 @@ async function pixelsAreTheGames(driver, screens = PixelScreens) {
   }
 }
 
-module.exports = { Screens, PixelScreens, Phone, pageFacts, fitsEveryScreen, touchPlays, pixelsAreTheGames };
+module.exports = { Screens, PixelScreens, Phone, pageFacts, fitsEveryScreen, touchPlays, quickTapStarts,
+  pixelsAreTheGames };

@@ -29,6 +29,7 @@ const { step, finish } = namedSteps(outDir, "devices", () => current(), "Chromiu
 
   await step("the page fits every screen", () => checks.fitsEveryScreen(driver));
   await step("the touch controls play on a phone", () => checks.touchPlays(driver));
+  await step("a quick tap on Jump starts a game", () => checks.quickTapStarts(driver));
   await step("the page's pixels are the core's at 1x, 2x and a fractional scale", () => checks.pixelsAreTheGames(driver));
   await driver.close();
 
