@@ -17,6 +17,11 @@ Placement PlaceIn(int width, int height) {
 
 namespace {
 
+// The rectangles handed to SDL. Each is an X request of its own, which costs
+// the game as much as composing a few hundred pixels: about a seventh as many
+// rectangles as the tightest, for twice the area.
+constexpr DamageMap::Merging Sending{8, 30, 16};
+
 std::string SdlSays() {
     return std::string("; SDL says: ") + SDL_GetError();
 }
@@ -148,19 +153,40 @@ bool GameWindow::Present(Painter& painter, Canvas& canvas, std::span<const Label
     return shown;
 }
 
-void GameWindow::FindChangedLabels(std::span<const Label> labels) {
+namespace {
+
+// The smallest box holding both; an empty box holds nothing.
+LabelBox Union(const LabelBox& a, const LabelBox& b) {
+    if (a.Width <= 0 || a.Height <= 0) {
+        return b;
+    }
+    if (b.Width <= 0 || b.Height <= 0) {
+        return a;
+    }
+    const int left = std::min(a.Left, b.Left), top = std::min(a.Top, b.Top);
+    const int right = std::max(a.Left + a.Width, b.Left + b.Width);
+    const int bottom = std::max(a.Top + a.Height, b.Top + b.Height);
+    return {left, top, right - left, bottom - top};
+}
+
+}  // namespace
+
+void GameWindow::FindChangedLabels(Painter& painter, std::span<const Label> labels) {
+    painter.Prepare(labels);
     changed_.clear();
     shown_.resize(labels.size());
     for (size_t i = 0; i < labels.size(); ++i) {
         const Label& label = labels[i];
         ShownLabel& shown = shown_[i];
+        const LabelBox ink = painter.InkOf(i, label);
         if (label.Visible != shown.Visible || (label.Visible && label.Caption != shown.Caption)) {
-            changed_.push_back(i);
+            changed_.push_back({i, Union(shown.Ink, ink)});
         }
         shown.Visible = label.Visible;
         if (label.Visible) {
             shown.Caption = label.Caption;
         }
+        shown.Ink = ink;
     }
 }
 
@@ -168,14 +194,17 @@ template <typename Kept>
 void GameWindow::PaintLabels(Painter& painter, const Canvas& canvas, std::span<const Label> labels,
                              Kept kept) {
     constexpr int picturePitch = CanvasWidth * sizeof(uint32_t);
-    for (const size_t i : changed_) {
-        const LabelBox& box = labels[i].Box;
-        const int left = std::max(box.Left, 0), right = std::min(box.Left + box.Width, CanvasWidth);
-        const int top = std::max(box.Top, 0), bottom = std::min(box.Top + box.Height, CanvasHeight);
+    for (const ChangedLabel& label : changed_) {
+        // Only the text's pixels can differ: the rest of the box shows the canvas.
+        const LabelBox& area = label.Area;
+        const int left = std::max(area.Left, 0);
+        const int right = std::min(area.Left + area.Width, CanvasWidth);
+        const int top = std::max(area.Top, 0);
+        const int bottom = std::min(area.Top + area.Height, CanvasHeight);
         if (left >= right || top >= bottom) {
             continue;
         }
-        // Rows from the top down to the box: the labels that change are near the top.
+        // Rows from the top down to the area: the labels that change are near the top.
         aside_.resize(std::max(aside_.size(), static_cast<size_t>(bottom) * CanvasWidth));
         painter.PaintInto(canvas, labels, {left, top, right - left, bottom - top}, layout_,
                           aside_.data(), picturePitch);
@@ -294,7 +323,7 @@ bool GameWindow::PresentSurface(Painter& painter, Canvas& canvas, std::span<cons
     if (whole_ && !covers && SDL_FillRect(target, nullptr, 0) != 0) {
         return false;
     }
-    FindChangedLabels(labels);
+    FindChangedLabels(painter, labels);
     rects_.clear();
     constexpr int picturePitch = CanvasWidth * sizeof(uint32_t);
     const auto kept = [&](int x, int y) {
@@ -315,10 +344,11 @@ bool GameWindow::PresentSurface(Painter& painter, Canvas& canvas, std::span<cons
         // differ too, and are composed once more below, as they are.
         send_.Clear();
         PaintLabels(painter, canvas, labels, kept);
+        // Composed pixel run by pixel run, where memory is touched least, and
+        // sent in fewer, larger rectangles, where each costs a request.
+        painter.PaintDamage(canvas, labels, canvas.Damage(), layout_, picture, pitch);
         send_.Add(canvas.Damage());
-        const int sent = send_.Rectangles(areas_);
-        painter.PaintAreas(canvas, labels, {areas_.data(), static_cast<size_t>(sent)}, layout_,
-                           picture, pitch);
+        const int sent = send_.Rectangles(areas_, Sending);
         for (int i = 0; i < sent; ++i) {
             const CanvasRect& r = areas_[static_cast<size_t>(i)];
             Keep({r.Left, r.Top, r.Width, r.Height}, target, inPlace);

@@ -57,14 +57,15 @@ private:
     bool PresentRenderer(Painter& painter, const Canvas& canvas, std::span<const Label> labels);
     // The labels whose caption or visibility changed since they were
     // shown, into changed_.
-    void FindChangedLabels(std::span<const Label> labels);
+    void FindChangedLabels(Painter& painter, std::span<const Label> labels);
     // Copies an area of frame_ into the target, scaled and placed.
     void Put(const SDL_Rect& area, void* pixels, int pitch, int width, int height) const;
     // The area, composed where the picture is kept (the surface, or frame_),
     // goes to the target and among the rectangles to send.
     void Keep(const SDL_Rect& area, SDL_Surface* target, bool inPlace);
-    // Composes the changed labels' boxes aside and puts the pixels that differ
-    // from what the picture holds into it (`kept`) and into send_.
+    // Composes where the changed labels' text was and is aside, and puts the
+    // pixels that differ from what the picture holds into it (`kept`) and
+    // into send_.
     template <typename Kept>
     void PaintLabels(Painter& painter, const Canvas& canvas, std::span<const Label> labels,
                      Kept kept);
@@ -98,15 +99,21 @@ private:
     struct ShownLabel {
         bool Visible = false;
         std::string Caption;
+        LabelBox Ink{};  // where its text fell
     };
     std::vector<ShownLabel> shown_;
-    std::vector<size_t> changed_;
+    // A changed label, and where its text was or is now.
+    struct ChangedLabel {
+        size_t Index;
+        LabelBox Area;
+    };
+    std::vector<ChangedLabel> changed_;
     // The canvas pixels to send, and their rectangles: the canvas's damage,
     // and of a changed label's box only the pixels that differ from what is
     // shown (the box is larger than the text, and only the text changes).
     DamageMap send_;
     std::array<CanvasRect, DamageMap::MaxRectangles> areas_;
-    // A label box composed aside, at its place in the picture, in rows from
+    // A label's area composed aside, at its place in the picture, in rows from
     // the top (as many as the lowest box so far needs).
     std::vector<uint32_t> aside_;
     std::vector<SDL_Rect> rects_;  // window pixels

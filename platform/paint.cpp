@@ -175,43 +175,80 @@ const ClientImage& Painter::Paint(const Canvas& canvas, std::span<const Label> l
 
 void Painter::PaintInto(const Canvas& canvas, std::span<const Label> labels, const LabelBox& area,
                         PixelLayout layout, void* pixels, int pitch) {
-    const CanvasRect one{area.Left, area.Top, area.Width, area.Height};
-    PaintAreas(canvas, labels, {&one, 1}, layout, pixels, pitch);
+    FindInk(labels);
+    const Edges clip = Within(area, {0, 0, CanvasWidth, CanvasHeight});
+    if (clip.Left < clip.Right && clip.Top < clip.Bottom) {
+        Compose(canvas, labels,
+                {clip.Left, clip.Top, clip.Right - clip.Left, clip.Bottom - clip.Top}, layout,
+                static_cast<std::byte*>(pixels), pitch);
+    }
 }
 
-void Painter::PaintAreas(const Canvas& canvas, std::span<const Label> labels,
-                         std::span<const CanvasRect> areas, PixelLayout layout, void* pixels,
-                         int pitch) {
+void Painter::PaintDamage(const Canvas& canvas, std::span<const Label> labels,
+                          const DamageMap& damage, PixelLayout layout, void* pixels, int pitch) {
+    constexpr int Group = 16;
     auto* target = static_cast<std::byte*>(pixels);
-    Prepare(labels);
-    // Where each visible label's text can fall, worked out once: most areas
-    // meet no label at all.
-    inked_.clear();
-    for (size_t i = 0; i < labels.size(); ++i) {
-        const Label& label = labels[i];
-        if (!label.Visible) {
+    FindInk(labels);
+    for (int y = 0; y < CanvasHeight; ++y) {
+        if (!damage.Damaged(y)) {
             continue;
         }
-        const TextBitmap& text = cache_[i].Bitmap;
-        const LabelBox& box = label.Box;
-        const int left =
-            label.Align == Alignment::Right ? box.Left + box.Width - text.Width : box.Left;
-        const Edges ink = Within(box, Within({left, box.Top, text.Width, text.Height},
-                                             {0, 0, CanvasWidth, CanvasHeight}));
-        if (ink.Left < ink.Right && ink.Top < ink.Bottom) {
-            inked_.push_back({i, ink.Left, ink.Top, ink.Right, ink.Bottom});
+        const DamageMap::Row& row = damage.Bits(y);
+        int from = -1;  // where the run of marked groups began
+        for (int x = 0; x < CanvasWidth; x += Group) {
+            const uint64_t word = row[static_cast<size_t>(x / 64)];
+            if (from < 0 && word == 0) {
+                x |= 64 - Group;  // on to the next word
+                continue;
+            }
+            if ((word >> (x % 64) & 0xFFFF) != 0) {
+                from = from < 0 ? x : from;
+            } else if (from >= 0) {
+                Compose(canvas, labels, {from, y, x - from, 1}, layout, target, pitch);
+                from = -1;
+            }
+        }
+        if (from >= 0) {
+            Compose(canvas, labels, {from, y, CanvasWidth - from, 1}, layout, target, pitch);
         }
     }
-    for (const CanvasRect& area : areas) {
-        const Edges clip = Within({area.Left, area.Top, area.Width, area.Height},
-                                  {0, 0, CanvasWidth, CanvasHeight});
-        CopyCanvas(canvas, clip, layout, target, pitch);
-        for (const Inked& ink : inked_) {
-            if (ink.Left < clip.Right && clip.Left < ink.Right && ink.Top < clip.Bottom &&
-                clip.Top < ink.Bottom) {
-                DrawLabelText(cache_[ink.Index].Bitmap, labels[ink.Index], clip, layout, target,
-                              pitch);
-            }
+}
+
+LabelBox Painter::InkOf(size_t index, const Label& label) const {
+    if (!label.Visible || index >= cache_.size() || !cache_[index].Valid) {
+        return {0, 0, 0, 0};
+    }
+    const TextBitmap& text = cache_[index].Bitmap;
+    const LabelBox& box = label.Box;
+    const int left = label.Align == Alignment::Right ? box.Left + box.Width - text.Width : box.Left;
+    const Edges ink = Within(box, Within({left, box.Top, text.Width, text.Height},
+                                         {0, 0, CanvasWidth, CanvasHeight}));
+    if (ink.Left >= ink.Right || ink.Top >= ink.Bottom) {
+        return {0, 0, 0, 0};
+    }
+    return {ink.Left, ink.Top, ink.Right - ink.Left, ink.Bottom - ink.Top};
+}
+
+void Painter::FindInk(std::span<const Label> labels) {
+    Prepare(labels);
+    // Worked out once a paint: most areas meet no label at all.
+    inked_.clear();
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const LabelBox ink = InkOf(i, labels[i]);
+        if (ink.Width > 0) {
+            inked_.push_back({i, ink.Left, ink.Top, ink.Left + ink.Width, ink.Top + ink.Height});
+        }
+    }
+}
+
+void Painter::Compose(const Canvas& canvas, std::span<const Label> labels, const CanvasRect& area,
+                      PixelLayout layout, std::byte* target, int pitch) {
+    const Edges clip{area.Left, area.Top, area.Left + area.Width, area.Top + area.Height};
+    CopyCanvas(canvas, clip, layout, target, pitch);
+    for (const Inked& ink : inked_) {
+        if (ink.Left < clip.Right && clip.Left < ink.Right && ink.Top < clip.Bottom &&
+            clip.Top < ink.Bottom) {
+            DrawLabelText(cache_[ink.Index].Bitmap, labels[ink.Index], clip, layout, target, pitch);
         }
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <string>
@@ -43,15 +44,25 @@ public:
     // surface holds them.
     void PaintInto(const Canvas& canvas, std::span<const Label> labels, const LabelBox& area,
                    PixelLayout layout, void* pixels, int pitch);
-    // The same within each of the areas.
-    void PaintAreas(const Canvas& canvas, std::span<const Label> labels,
-                    std::span<const CanvasRect> areas, PixelLayout layout, void* pixels, int pitch);
+    // The same wherever `damage` marks a pixel, in runs of whole 16-pixel
+    // groups, row by row: a run costs a loop, a pixel next to nothing.
+    void PaintDamage(const Canvas& canvas, std::span<const Label> labels, const DamageMap& damage,
+                     PixelLayout layout, void* pixels, int pitch);
+
+    // Where the text of label `index` falls in its box, as last prepared; an
+    // empty box for a hidden label.
+    LabelBox InkOf(size_t index, const Label& label) const;
 
 private:
     explicit Painter(std::unique_ptr<TextRenderer> text);
     struct CachedText;  // one label's text as last rendered
     // Renders the label's text again if it has changed since.
     void Refresh(size_t index, const Label& label);
+    // Prepares the labels and finds where their text falls, into inked_.
+    void FindInk(std::span<const Label> labels);
+    // The canvas within `clip` (on the canvas), the labels' text over it.
+    void Compose(const Canvas& canvas, std::span<const Label> labels, const CanvasRect& clip,
+                 PixelLayout layout, std::byte* target, int pitch);
 
     std::unique_ptr<TextRenderer> text_;
     std::unique_ptr<ClientImage> image_;

@@ -464,6 +464,62 @@ TEST_F(Painting, AnAreaIsPaintedAsTheWholeImageThereAndNothingElsewhere) {
     }
 }
 
+// Damage is painted in whole groups of 16 pixels: a group with any marked
+// pixel holds the whole image there, every other group is left alone.
+TEST_F(Painting, DamageIsPaintedInWholeGroupsAndNothingElsewhere) {
+    struct Case {
+        const char* What;
+        void (*Mark)(DamageMap&);
+    };
+    const Case cases[] = {
+        {"nothing", [](DamageMap&) {}},
+        {"the last pixel of a word and the first of the next",
+         [](DamageMap& d) {
+             d.Mark(63, 100);
+             d.Mark(64, 101);
+         }},
+        {"groups in words with an empty word between",
+         [](DamageMap& d) {
+             d.Mark(60, 200);
+             d.Mark(130, 200);
+             d.Mark(639, 200);
+         }},
+        {"a run across three words", [](DamageMap& d) { d.Mark(300, 50, 250); }},
+        {"under the score and the distance",
+         [](DamageMap& d) {
+             for (int y = 0; y < 48; y += 3) d.Mark(y, y * 13, 639);
+         }},
+        {"everything", [](DamageMap& d) { d.MarkAll(); }},
+    };
+    const Labels labels = Showing({MainForm::lblScore, MainForm::lblPosition, MainForm::lblTitle});
+    auto canvas = Patterned();
+    const auto expected = PaintCopy(*canvas, labels);
+    constexpr uint32_t Untouched = 0x12345678;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        auto damage = std::make_unique<DamageMap>();
+        c.Mark(*damage);
+        auto target = std::make_unique<ClientImage>();
+        target->fill(Untouched);
+        painter->PaintDamage(*canvas, labels, *damage, ColorrefLayout, target->data(),
+                             CanvasWidth * sizeof(COLORREF));
+        int wrong = 0;
+        for (int y = 0; y < CanvasHeight; ++y) {
+            for (int x = 0; x < CanvasWidth; ++x) {
+                bool inGroup = false;
+                for (int g = x & ~15; g < (x & ~15) + 16; ++g) inGroup |= damage->Contains(g, y);
+                const uint32_t want = inGroup ? (*expected)[y * CanvasWidth + x] : Untouched;
+                const uint32_t got = (*target)[y * CanvasWidth + x];
+                if (got != want && wrong++ < 3) {
+                    ADD_FAILURE() << "at " << x << "," << y << (inGroup ? " (marked)" : " (not)")
+                                  << ": " << std::hex << got << ", expected " << want;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "pixels that differ";
+    }
+}
+
 TEST(PainterOpen, WorksWithoutADisplay) {
     ScopedEnv x11("DISPLAY", nullptr);
     ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
