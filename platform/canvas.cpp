@@ -410,15 +410,21 @@ void Canvas::CourseInOnePass(const std::array<int16_t, W>& open, const std::arra
                 damage_.MarkBits(y, x0, RestoreLine(px + y * W, open, shut, x0, y, back, color));
             }
         }
-        // ...then, in each column, the rows between its old and new edges:
-        // there the course's colour changed.
-        for (int x = 0; x < W; ++x) {
-            const int o = open[x], s = shut[x];
-            for (const auto& [was, now] :
-                 {std::pair<int, int>{courseOpen_[x], o}, std::pair<int, int>{courseShut_[x], s}}) {
-                const int from = std::min(was, now), to = std::max(was, now);
-                for (int y = from; y < to; ++y) px[y * W + x] = o <= y && y < s ? back : color;
-                damage_.MarkColumn(x, from, to);
+        // ...then the rows between each column's old and new edges, where
+        // the course's colour changed: line by line, each wall's rows of a
+        // line at once, as memory is laid out.
+        for (int x0 = 0; x0 < W; x0 += LinePixels) {
+            for (const auto& [was, now] : {std::pair{&courseOpen_, &open}, std::pair{&courseShut_, &shut}}) {
+                int from = H, to = 0;
+                for (int x = x0; x < x0 + LinePixels; ++x) {
+                    const int a = (*was)[x], b = (*now)[x];
+                    if (a != b) {
+                        from = std::min({from, a, b});
+                        to = std::max({to, a, b});
+                    }
+                }
+                for (int y = from; y < to; ++y)
+                    damage_.MarkBits(y, x0, RestoreLine(px + y * W, open, shut, x0, y, back, color));
             }
         }
     } else {
