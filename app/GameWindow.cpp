@@ -17,11 +17,6 @@ Placement PlaceIn(int width, int height) {
 
 namespace {
 
-// The rectangles handed to SDL. Each is an X request of its own, which costs
-// the game as much as composing a few hundred pixels: about a seventh as many
-// rectangles as the tightest, for twice the area.
-constexpr DamageMap::Merging Sending{8, 30, 16};
-
 std::string SdlSays() {
     return std::string("; SDL says: ") + SDL_GetError();
 }
@@ -344,11 +339,10 @@ bool GameWindow::PresentSurface(Painter& painter, Canvas& canvas, std::span<cons
         // differ too, and are composed once more below, as they are.
         send_.Clear();
         PaintLabels(painter, canvas, labels, kept);
-        // Composed pixel run by pixel run, where memory is touched least, and
-        // sent in fewer, larger rectangles, where each costs a request.
+        // Composed run by run, row by row, where memory is touched least.
         painter.PaintDamage(canvas, labels, canvas.Damage(), layout_, picture, pitch);
         send_.Add(canvas.Damage());
-        const int sent = send_.Rectangles(areas_, Sending);
+        const int sent = send_.Rectangles(areas_);
         for (int i = 0; i < sent; ++i) {
             const CanvasRect& r = areas_[static_cast<size_t>(i)];
             Keep({r.Left, r.Top, r.Width, r.Height}, target, inPlace);

@@ -83,14 +83,21 @@ std::span<const Area> Update() {
     // design colours back.
     MainForm::Labels[MainForm::lblScore].ForeColor = buttonText;
     MainForm::Labels[MainForm::lblPosition].ForeColor = buttonText;
-    int count = MainForm::canvas.Damage().Rectangles(
+    constexpr int Pitch = CanvasWidth * static_cast<int>(sizeof(uint32_t));
+    const DamageMap& damage = MainForm::canvas.Damage();
+    // The canvas composed where it changed, run by run; it is sent in larger
+    // rectangles, whose other pixels the image holds already.
+    painter->PaintDamage(MainForm::canvas, MainForm::Labels, damage, DibLayout, pixels.data(),
+                         Pitch);
+    const int changed = damage.Rectangles(
         std::span(rectangles.data(), DamageMap::MaxRectangles), WindowMerging);
-    count = AddChangedLabels(count);
+    const int count = AddChangedLabels(changed);
     for (int i = 0; i < count; ++i) {
         const CanvasRect& r = rectangles[static_cast<size_t>(i)];
-        painter->PaintInto(MainForm::canvas, MainForm::Labels, {r.Left, r.Top, r.Width, r.Height},
-                           DibLayout, pixels.data(),
-                           CanvasWidth * static_cast<int>(sizeof(uint32_t)));
+        if (i >= changed) {
+            painter->PaintInto(MainForm::canvas, MainForm::Labels,
+                               {r.Left, r.Top, r.Width, r.Height}, DibLayout, pixels.data(), Pitch);
+        }
         areas[static_cast<size_t>(i)] = {r.Left, r.Top, r.Width, r.Height};
     }
     MainForm::canvas.ClearDamage();
