@@ -278,6 +278,29 @@ uint32_t CopyChanged(COLORREF* to, const COLORREF* from, int x) {
     return differ;
 }
 
+// The 16 pixels from x on of `row` set to `color`; the pixels that changed,
+// one bit each from bit 0.
+uint32_t FillChanged(COLORREF* row, int x, COLORREF color) {
+    uint32_t differ = 0;
+#if defined(__SSE2__)
+    const __m128i c = _mm_set1_epi32(static_cast<int>(color));
+    auto* p = reinterpret_cast<__m128i*>(row + x);
+    for (int i = 0; i < 4; ++i) {
+        const __m128i same = _mm_cmpeq_epi32(c, _mm_loadu_si128(p + i));
+        differ |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(same)) ^ 0xF) << (4 * i);
+        _mm_storeu_si128(p + i, c);
+    }
+#else
+    for (int i = 0; i < LinePixels; ++i) {
+        if (row[x + i] != color) {
+            row[x + i] = color;
+            differ |= 1u << i;
+        }
+    }
+#endif
+    return differ;
+}
+
 // The 16 pixels from x0 on of row y as the course has them: the background
 // from each column's open row to its shut row, the course's colour above and
 // below. The pixels that changed, one bit each from bit 0.
@@ -403,11 +426,23 @@ void Canvas::CourseInOnePass(const std::array<int16_t, W>& open, const std::arra
     for (int x = 0; x < W; ++x)
         moved += std::abs(courseOpen_[x] - open[x]) + std::abs(courseShut_[x] - shut[x]);
     if (courseKnown_ && courseBack_ == back && courseColor_ == color && moved <= MostMoved) {
-        // The lines drawn over first, each pixel from its column's edges...
+        // The lines drawn over first, each pixel from its column's edges; a
+        // line between the edges of all its columns, as most that sprites and
+        // rings are drawn over, is the background throughout...
+        std::array<int16_t, LinesPerRow> lowestOpen, highestShut;
+        for (int line = 0; line < LinesPerRow; ++line) {
+            const auto* o = open.data() + line * LinePixels;
+            const auto* s = shut.data() + line * LinePixels;
+            lowestOpen[line] = *std::max_element(o, o + LinePixels);
+            highestShut[line] = *std::min_element(s, s + LinePixels);
+        }
         for (int y = 0; y < H; ++y) {
             for (uint64_t bits = drawnLines_[y]; bits != 0; bits &= bits - 1) {
-                const int x0 = std::countr_zero(bits) * LinePixels;
-                damage_.MarkBits(y, x0, RestoreLine(px + y * W, open, shut, x0, y, back, color));
+                const int line = std::countr_zero(bits), x0 = line * LinePixels;
+                const bool between = lowestOpen[line] <= y && y < highestShut[line];
+                damage_.MarkBits(y, x0,
+                                 between ? FillChanged(px + y * W, x0, back)
+                                         : RestoreLine(px + y * W, open, shut, x0, y, back, color));
             }
         }
         // ...then the rows between each column's old and new edges, where
