@@ -17,6 +17,12 @@ Placement PlaceIn(int width, int height) {
 
 namespace {
 
+// The rectangles handed to SDL, each an X request of its own: about twice
+// the changed pixels in a tick of play. The tightest rectangles can number
+// more than a present takes in a tick of many rings, and the last one would
+// then take in all the rest.
+constexpr DamageMap::Merging Sending{2, 20, 0};
+
 std::string SdlSays() {
     return std::string("; SDL says: ") + SDL_GetError();
 }
@@ -342,7 +348,7 @@ bool GameWindow::PresentSurface(Painter& painter, Canvas& canvas, std::span<cons
         // Composed run by run, row by row, where memory is touched least.
         painter.PaintDamage(canvas, labels, canvas.Damage(), layout_, picture, pitch);
         send_.Add(canvas.Damage());
-        const int sent = send_.Rectangles(areas_);
+        const int sent = send_.Rectangles(areas_, Sending);
         for (int i = 0; i < sent; ++i) {
             const CanvasRect& r = areas_[static_cast<size_t>(i)];
             Keep({r.Left, r.Top, r.Width, r.Height}, target, inPlace);
