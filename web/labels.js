@@ -17,6 +17,7 @@ class LabelLayer {
     this.canvas = canvas;
     this.context = canvas.getContext("2d");
     this.scale = 1;
+    this.area = null; // [left, top, right, bottom] in device pixels of the picture
     this.drawn = [];
     this.key = "";
   }
@@ -24,10 +25,42 @@ class LabelLayer {
   // Device pixels per picture pixel; the layer is drawn anew at it.
   resize(scale) {
     this.scale = scale;
-    this.canvas.width = Math.round(640 * scale);
-    this.canvas.height = Math.round(480 * scale);
+    this.area = null;
     this.drawn = [];
     this.key = "";
+  }
+
+  // The layer covers only the boxes of the labels shown (in the stage, the
+  // top rows), in whole device pixels: each time a label changes, the
+  // browser blends that much over the picture and no more. (PictureWidth and
+  // PictureHeight: layout.js.)
+  place(shown) {
+    const s = this.scale;
+    let left = PictureWidth, top = PictureHeight, right = 0, bottom = 0;
+    // One pixel more on each side, where an anti-aliased edge may fall.
+    for (const label of shown) {
+      left = Math.min(left, label.left - 1);
+      top = Math.min(top, label.top - 1);
+      right = Math.max(right, label.left + label.width + 1);
+      bottom = Math.max(bottom, label.top + label.height + 1);
+    }
+    left = Math.max(0, left);
+    top = Math.max(0, top);
+    right = Math.min(PictureWidth, right);
+    bottom = Math.min(PictureHeight, bottom);
+    if (right <= left || bottom <= top) [left, top, right, bottom] = [0, 0, 1, 1];
+    const area = [Math.floor(left * s), Math.floor(top * s), Math.ceil(right * s), Math.ceil(bottom * s)];
+    if (this.area && area.every((v, i) => v === this.area[i])) return;
+    this.area = area;
+    // A new size clears the layer.
+    this.canvas.width = area[2] - area[0];
+    this.canvas.height = area[3] - area[1];
+    const style = this.canvas.style;
+    style.left = `${area[0] / s}px`;
+    style.top = `${area[1] / s}px`;
+    style.width = `${(area[2] - area[0]) / s}px`;
+    style.height = `${(area[3] - area[1]) / s}px`;
+    this.drawn = [];
   }
 
   // The visible labels in painting order; nothing is done when they are the
@@ -37,8 +70,10 @@ class LabelLayer {
     const key = JSON.stringify(shown);
     if (key === this.key) return;
     this.key = key;
+    this.place(shown);
     const context = this.context;
-    context.setTransform(this.scale, 0, 0, this.scale, 0, 0);
+    // Picture pixels from here on, wherever the layer lies.
+    context.setTransform(this.scale, 0, 0, this.scale, -this.area[0], -this.area[1]);
     // One pixel more on each side, so that no anti-aliased edge is left.
     for (const [left, top, width, height] of this.drawn) context.clearRect(left - 1, top - 1, width + 2, height + 2);
     this.drawn = shown.map((label) => [label.left, label.top, label.width, label.height]);

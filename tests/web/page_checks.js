@@ -42,7 +42,7 @@ const expect = (what, actual, expected) => {
 };
 
 // In the page: the boxes (CSS pixels) of the picture, what is under it (the
-// help line, notices, the licence) and the controls, the viewport, and the label layer's size.
+// help line, notices, the licence) and the controls, the viewport, and the label layer's size and box.
 function pageFacts() {
   const box = (id) => {
     const r = document.getElementById(id).getBoundingClientRect();
@@ -55,7 +55,7 @@ function pageFacts() {
     controls: document.getElementById("controls").hidden ? null : { climb: box("climb"), jump: box("jump"), back: box("back") },
     names: ["climb", "jump", "back"].map((id) => document.getElementById(id).textContent),
     viewport: { width: viewport.width, height: viewport.height, scale: viewport.scale },
-    dpr: devicePixelRatio, layer: [labels.width, labels.height],
+    dpr: devicePixelRatio, layer: { pixels: [labels.width, labels.height], box: box("labels") },
     scroll: [scrollX, scrollY], selection: String(getSelection()),
   };
 }
@@ -92,7 +92,13 @@ async function checkFits(driver, f) {
   const device = [picture.width * dpr, picture.height * dpr].map(Math.round);
   if (Math.abs(device[0] * 3 - device[1] * 4) > 0) fail(`the picture is ${device[0]} x ${device[1]} device pixels, not 4:3`);
   if (help.top < picture.top + picture.height - 0.5) fail(`the help line (top ${help.top}) lies over the picture (bottom ${picture.top + picture.height})`);
-  expect("the label layer in device pixels, as the picture", f.layer, device);
+  // The label layer: one of its pixels a device pixel, over the picture.
+  const layer = f.layer.box;
+  expect("the label layer's pixels, a device pixel each", f.layer.pixels, [layer.width * dpr, layer.height * dpr].map(Math.round));
+  if (layer.left < picture.left - 0.01 || layer.top < picture.top - 0.01 ||
+      layer.left + layer.width > picture.left + picture.width + 0.01 || layer.top + layer.height > picture.top + picture.height + 0.01) {
+    fail(`the label layer ${JSON.stringify(layer)} is not over the picture ${JSON.stringify(picture)}`);
+  }
   // Within 32 px of the viewport's width, or of its height less the help line
   // (and the controls under a portrait picture): the margins of 8 px and the
   // help line's own (7 px in Firefox) lie between.
