@@ -80,7 +80,8 @@ public:
         int64_t Slack10;
         int64_t Free;
     };
-    // For a display that is handed pixels: few more than the marked ones.
+    // The tightest: few more pixels than the marked ones, in many rectangles
+    // (more than a present takes, in a tick of many rings).
     static constexpr Merging Tight{8, 17, 0};
 
     // Rectangles that together cover every marked pixel: the runs of a row
