@@ -449,7 +449,8 @@ void Canvas::CourseInOnePass(const std::array<int16_t, W>& open, const std::arra
         // the course's colour changed: line by line, each wall's rows of a
         // line at once, as memory is laid out.
         for (int x0 = 0; x0 < W; x0 += LinePixels) {
-            for (const auto& [was, now] : {std::pair{&courseOpen_, &open}, std::pair{&courseShut_, &shut}}) {
+            for (const auto& [was, now] :
+                 {std::pair{&courseOpen_, &open}, std::pair{&courseShut_, &shut}}) {
                 int from = H, to = 0;
                 for (int x = x0; x < x0 + LinePixels; ++x) {
                     const int a = (*was)[x], b = (*now)[x];
@@ -459,7 +460,8 @@ void Canvas::CourseInOnePass(const std::array<int16_t, W>& open, const std::arra
                     }
                 }
                 for (int y = from; y < to; ++y)
-                    damage_.MarkBits(y, x0, RestoreLine(px + y * W, open, shut, x0, y, back, color));
+                    damage_.MarkBits(y, x0,
+                                     RestoreLine(px + y * W, open, shut, x0, y, back, color));
             }
         }
     } else {

@@ -17,7 +17,8 @@ using Merging = DamageMap::Merging;
 // Whether a rectangle of `area` pixels, `marked` of them marked, may stand
 // for one that was `was` pixels: its area within the bound over the marked
 // pixels, or only a few more unmarked pixels than before.
-bool Worth(const Merging& merging, int64_t area, int64_t marked, int64_t was, int64_t added) {
+[[gnu::always_inline]] inline bool Worth(const Merging& merging, int64_t area, int64_t marked,
+                                         int64_t was, int64_t added) {
     return 10 * area <= merging.Slack10 * marked || area - was - added <= merging.Free;
 }
 
@@ -78,8 +79,11 @@ struct Open {
     int64_t Marked;        // pixels of its runs
 };
 
-// Whether the rectangle can take in the run of row y, and then does.
-bool Join(const Merging& merging, Open& o, const Run& run, int y) {
+// Whether the rectangle can take in the run of row y; if so, the rectangle
+// that does goes to `out` (which may be `o`: a rectangle is not copied
+// again after it was written, which would wait for the write).
+[[gnu::always_inline]] inline bool Join(const Merging& merging, const Open& o, const Run& run,
+                                        int y, Open& out) {
     if (run.From > o.X1 + merging.Gap || run.To + merging.Gap < o.X0)
         return false;
     const int x0 = std::min(o.X0, run.From), x1 = std::max(o.X1, run.To);
@@ -87,7 +91,7 @@ bool Join(const Merging& merging, Open& o, const Run& run, int y) {
     const int64_t was = int64_t{o.X1 - o.X0} * (o.Last - o.Y0 + 1);
     if (!Worth(merging, area, o.Marked + run.Marked, was, run.To - run.From))
         return false;
-    o = {x0, x1, o.Y0, y, o.Marked + run.Marked};
+    out = {x0, x1, o.Y0, y, o.Marked + run.Marked};
     return true;
 }
 
@@ -135,10 +139,11 @@ int DamageMap::Rectangles(std::span<CanvasRect> out, const Merging& merging) con
             const Run& run = runs[static_cast<size_t>(r)];
             for (; next < aboveCount && above[next].X1 + merging.Gap < run.From; ++next)
                 close(above[next]);
-            if (hereCount > 0 && Join(merging, here[hereCount - 1], run, y))
+            if (hereCount > 0 && Join(merging, here[hereCount - 1], run, y, here[hereCount - 1]))
                 continue;
-            if (next < aboveCount && Join(merging, above[next], run, y)) {
-                here[hereCount++] = above[next++];
+            if (next < aboveCount && Join(merging, above[next], run, y, here[hereCount])) {
+                ++hereCount;
+                ++next;
                 continue;
             }
             here[hereCount++] = {run.From, run.To, y, y, run.Marked};

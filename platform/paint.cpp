@@ -221,8 +221,8 @@ LabelBox Painter::InkOf(size_t index, const Label& label) const {
     const TextBitmap& text = cache_[index].Bitmap;
     const LabelBox& box = label.Box;
     const int left = label.Align == Alignment::Right ? box.Left + box.Width - text.Width : box.Left;
-    const Edges ink = Within(box, Within({left, box.Top, text.Width, text.Height},
-                                         {0, 0, CanvasWidth, CanvasHeight}));
+    const Edges ink = Within(
+        box, Within({left, box.Top, text.Width, text.Height}, {0, 0, CanvasWidth, CanvasHeight}));
     if (ink.Left >= ink.Right || ink.Top >= ink.Bottom) {
         return {0, 0, 0, 0};
     }

@@ -2,8 +2,6 @@
 // composition of the canvas and the labels would: only the damage and the
 // changed labels are composed, and nothing stale is left behind. SDL's dummy
 // video driver gives the window a surface in memory, which is read back.
-#include "app/GameWindow.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/GameWindow.h"
 #include "shell/MainForm.h"
 
 namespace {
@@ -86,7 +85,8 @@ TEST_F(Presenting, EachStepShowsTheWholeComposition) {
         {"the first present", [](auto&, Canvas&) {}},
         {"the distance grows",
          [](auto& l, Canvas&) { l[MainForm::lblPosition].Caption = "12345cm"; }},
-        {"the distance shrinks", [](auto& l, Canvas&) { l[MainForm::lblPosition].Caption = "5cm"; }},
+        {"the distance shrinks",
+         [](auto& l, Canvas&) { l[MainForm::lblPosition].Caption = "5cm"; }},
         {"the title hidden",
          [](auto& l, Canvas&) {
              l[MainForm::lblTitle].Visible = false;

@@ -89,8 +89,8 @@ std::span<const Area> Update() {
     // rectangles, whose other pixels the image holds already.
     painter->PaintDamage(MainForm::canvas, MainForm::Labels, damage, DibLayout, pixels.data(),
                          Pitch);
-    const int changed = damage.Rectangles(
-        std::span(rectangles.data(), DamageMap::MaxRectangles), WindowMerging);
+    const int changed =
+        damage.Rectangles(std::span(rectangles.data(), DamageMap::MaxRectangles), WindowMerging);
     const int count = AddChangedLabels(changed);
     for (int i = 0; i < count; ++i) {
         const CanvasRect& r = rectangles[static_cast<size_t>(i)];
