@@ -52,13 +52,6 @@ public:
         if (shift > 32)
             row[w + 1] |= uint64_t{bits} >> (64 - shift);
     }
-    // Pixel x of rows y0 .. y1 - 1, on the canvas.
-    void MarkColumn(int x, int y0, int y1) {
-        const uint64_t bit = uint64_t{1} << (x & 63);
-        for (int y = y0; y < y1; ++y)
-            bits_[static_cast<size_t>(y)][static_cast<size_t>(x >> 6)] |= bit;
-        for (int y = y0; y < y1; ++y) Touch(y);
-    }
     void MarkAll();
     // Everything this map holds, added to this one.
     void Add(const DamageMap& other);
