@@ -3,11 +3,16 @@
 // through the window surface, presents it again when the window system asks,
 // wakes on the game's 60 ms grid (taking the keys that came, as the game does,
 // and doing nothing with them), and ends when the window is closed.
+//
+//   bare_window [--square]   with --square, each tick also changes a 16 x 16
+//                            square in the corner and shows just that: the
+//                            least a game whose picture moves pays a tick.
 
 #include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "host/TickClock.h"
 
@@ -34,9 +39,27 @@ bool Handle(SDL_Window* window, const SDL_Event& event, bool& presented) {
     return presented;
 }
 
+// The corner square, in the other of two greys each time, shown alone.
+bool ShowSquare(SDL_Window* window, int tick) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    const Uint8 grey = tick % 2 ? 96 : 160;
+    const SDL_Rect square{0, 0, 16, 16};
+    if (!surface || SDL_FillRect(surface, &square, SDL_MapRGB(surface->format, grey, grey, grey)) ||
+        SDL_UpdateWindowSurfaceRects(window, &square, 1)) {
+        std::fprintf(stderr, "bare_window: cannot present (%s)\n", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool square = argc == 2 && std::strcmp(argv[1], "--square") == 0;
+    if (argc > 1 && !square) {
+        std::fprintf(stderr, "usage: bare_window [--square]\n");
+        return 2;
+    }
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // An X display or nothing: SDL would otherwise fall back to a driver that
     // shows nothing, and wait there for ever.
@@ -54,6 +77,7 @@ int main() {
     }
     bool presented = Present(window);
     TickClock clock(TickClock::Clock::now(), std::chrono::milliseconds(60));
+    int ticks = 0;
     SDL_Event event;
     // The game's loop without the game: the events, then the tick when due.
     while (presented) {
@@ -67,6 +91,9 @@ int main() {
         const auto now = TickClock::Clock::now();
         if (clock.Due(now)) {
             clock.Ticked(now);
+            if (square) {
+                presented = ShowSquare(window, ++ticks);
+            }
             continue;
         }
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(clock.Remaining(now));

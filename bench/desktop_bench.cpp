@@ -123,12 +123,13 @@ struct Child {
 class Program {
 public:
     // Starts the program and waits until its first frame is on the screen.
-    Program(Display* display, const std::string& path) : display_(display) {
+    Program(Display* display, const std::string& path, const char* option = nullptr)
+        : display_(display) {
         const Window root = DefaultRootWindow(display);
         XSelectInput(display, root, SubstructureNotifyMask);
         XSync(display, True);
         const auto start = Clock::now();
-        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(option), nullptr};
         if (posix_spawn(&child_.Pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) {
             Fail("cannot start " + path);
         }
@@ -429,7 +430,7 @@ int main(int argc, char** argv) {
         }
 
         std::vector<double> idle, stage, peak, bareIdle, barePlay, barePeak, sent, changed, merged;
-        std::vector<double> idleRatio, playRatio, sentRatio;
+        std::vector<double> idleRatio, playRatio, sentRatio, squarePlay, squareRatio;
         for (int i = 0; i < Runs; ++i) {
             Program b(display, bare);
             std::this_thread::sleep_for(Settle);
@@ -441,6 +442,16 @@ int main(int argc, char** argv) {
             }
             barePeak.push_back(PeakMb(b.Pid()));
             b.Close();
+
+            // The floor of play: the bare window showing a small square each tick.
+            Program s(display, bare, "--square");
+            {
+                Keys keys(s.Id(), Settle + Measured + 1s);
+                std::this_thread::sleep_for(Settle);
+                squarePlay.push_back(s.CpuPercent(Measured));
+            }
+            squareRatio.push_back(squarePlay.back() / barePlay.back());
+            s.Close();
 
             Program g(display, game);
             std::this_thread::sleep_for(Settle);
@@ -491,6 +502,14 @@ int main(int argc, char** argv) {
             stageCpu.Median, Spread(stageCpu, Runs, "%.3f").c_str(), playTimes.Median,
             Spread(playTimes, Runs, "%.2f").c_str(), Summarise(barePlay).Median, PlayGoal,
             Verdict(playTimes.Median <= PlayGoal));
+        const Summary squareCpu = Summarise(squarePlay);
+        const Summary squareTimes = Summarise(squareRatio);
+        std::printf(
+            "  the floor of play     %.3f %% of a core %s, %.2f x the bare program %s\n"
+            "                        (the bare program showing a 16 x 16 square each tick, "
+            "same keys)\n",
+            squareCpu.Median, Spread(squareCpu, Runs, "%.3f").c_str(), squareTimes.Median,
+            Spread(squareTimes, Runs, "%.2f").c_str());
         std::printf(
             "  peak resident size    %.1f MB %s  (bare program %.1f MB)\n"
             "                        goal: under %.0f MB  %s\n",
@@ -523,6 +542,10 @@ int main(int argc, char** argv) {
                         Format(" (%.3f %% of a core", stageCpu.Median) +
                         Format(", bare %.3f %%)", Summarise(barePlay).Median),
                     Format("at most %.1f x", PlayGoal), playTimes.Median <= PlayGoal);
+        std::printf("SUMMARY\t%s\t%.2f x (%.3f %% of a core)\t-\t-\n",
+                    "window: the floor of play, a bare window showing a 16 x 16 square a tick, x "
+                    "the bare window with the same keys",
+                    squareTimes.Median, squareCpu.Median);
         SummaryLine("window: peak resident size", Format("%.1f MB", peakMb.Median),
                     Format("under %.0f MB", MemoryGoal), peakMb.Median < MemoryGoal);
         SummaryLine("window: bytes sent to the display per stage tick, x the changed pixels' bytes",
