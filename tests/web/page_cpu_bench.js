@@ -30,14 +30,21 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) 
 const spread = (xs, digits) => `${Math.min(...xs).toFixed(digits)} to ${Math.max(...xs).toFixed(digits)}`;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 function summary(figure, value, goal, met) {
-  const judged = engine === "chromium";
+  const judged = engine === "chromium" && goal !== "-";
   console.log(`SUMMARY\t${figure}\t${value}\t${judged ? goal : "-"}\t${judged ? (met ? "met" : "not met") : "-"}`);
 }
 
 // The bare pages: a 60 ms timer kept to its grid as the game's is, and
-// either nothing more or a whole frame put each time (a pixel changed, so
-// that the browser cannot skip it). They answer the drivers' wait for the game.
-const barePage = (frame) => `<!doctype html><html><body style="margin:0;background:#000">
+// nothing more, a whole frame put each time (a pixel changed, so that the
+// browser cannot skip it), or a 20 x 20 square changed and put alone: the
+// least a page whose picture moves pays a tick. They answer the drivers'
+// wait for the game.
+const putting = {
+  none: "",
+  frame: "image.data[0] = n++ & 255; context.putImageData(image, 0, 0);",
+  square: "image.data[0] = n++ & 255; context.putImageData(image, 0, 0, 0, 0, 20, 20);",
+};
+const barePage = (put) => `<!doctype html><html><body style="margin:0;background:#000">
 <canvas id="c" width="640" height="480" tabindex="0"></canvas><script>
 const context = document.getElementById("c").getContext("2d");
 const image = new ImageData(640, 480);
@@ -45,7 +52,7 @@ for (let i = 3; i < image.data.length; i += 4) image.data[i] = 255;
 let deadline = performance.now() + 60, n = 0;
 function tick() {
   deadline += 60;
-  ${frame ? "image.data[0] = n++ & 255; context.putImageData(image, 0, 0);" : ""}
+  ${putting[put]}
   setTimeout(tick, Math.ceil(Math.max(0, deadline - performance.now())));
 }
 setTimeout(tick, 60);
@@ -161,8 +168,9 @@ async function openBrowser() {
 (async () => {
   const server = await servePage(site);
   const bareSite = fs.mkdtempSync(path.join(os.tmpdir(), "hekira-bare-"));
-  fs.writeFileSync(path.join(bareSite, "index.html"), barePage(false)); // the waking page
-  fs.writeFileSync(path.join(bareSite, "frame.html"), barePage(true));
+  fs.writeFileSync(path.join(bareSite, "index.html"), barePage("none")); // the waking page
+  fs.writeFileSync(path.join(bareSite, "frame.html"), barePage("frame"));
+  fs.writeFileSync(path.join(bareSite, "square.html"), barePage("square"));
   const bare = await servePage(bareSite);
   let browser;
   try {
@@ -197,16 +205,22 @@ async function openBrowser() {
   const game = `${server.address}?seed=2`;
   const waking = bare.address;
   const frame = `${bare.address}frame.html`;
-  const m = { play: [], wakingPlay: [], framePlay: [], idle: [], wakingIdle: [] };
+  const square = `${bare.address}square.html`;
+  // The browser's own work after its start (the first page it shows costs
+  // more, whichever it is) is over before the first measurement.
+  await browser.open(game);
+  await sleep(2000);
+  const m = { play: [], wakingPlay: [], framePlay: [], squarePlay: [], idle: [], wakingIdle: [] };
   for (let run = 0; run < runs; ++run) {
     m.play.push(await measure(game, true));
     m.wakingPlay.push(await measure(waking, true));
     m.framePlay.push(await measure(frame, true));
+    m.squarePlay.push(await measure(square, true));
     m.idle.push(await measure(game, false));
     m.wakingIdle.push(await measure(waking, false));
     console.log(`run ${run + 1}: play ${m.play[run].toFixed(2)} %, waking page ${m.wakingPlay[run].toFixed(2)} %, ` +
-      `full-frame page ${m.framePlay[run].toFixed(2)} %; idle title ${m.idle[run].toFixed(2)} %, ` +
-      `waking page ${m.wakingIdle[run].toFixed(2)} %`);
+      `full-frame page ${m.framePlay[run].toFixed(2)} %, square page ${m.squarePlay[run].toFixed(2)} %; ` +
+      `idle title ${m.idle[run].toFixed(2)} %, waking page ${m.wakingIdle[run].toFixed(2)} %`);
   }
   await browser.close();
   server.stop();
@@ -216,11 +230,14 @@ async function openBrowser() {
   const ratios = (a, b) => a.map((x, i) => x / b[i]);
   const toFrame = ratios(m.play, m.framePlay);
   const idle = ratios(m.idle, m.wakingIdle);
+  const floor = ratios(m.squarePlay, m.framePlay);
   const added = m.play.map((x, i) => x - m.wakingPlay[i]);
   const pct = (xs) => `${median(xs).toFixed(2)} % (${spread(xs, 2)})`;
   summary(`web page in ${engineName}, play, all processes, x the bare page putting a whole frame every 60 ms`,
     `${median(toFrame).toFixed(2)} x (${spread(toFrame, 2)}); page ${pct(m.play)}, full-frame page ${pct(m.framePlay)}`,
     "at most 0.3 x", median(toFrame) <= 0.3);
+  summary(`web page in ${engineName}, the floor of play: a bare page putting a 20 x 20 square every 60 ms, x the full-frame page`,
+    `${median(floor).toFixed(2)} x (${spread(floor, 2)}); square page ${pct(m.squarePlay)}`, "-", true);
   summary(`web page in ${engineName}, idle title, all processes, x the bare page waking every 60 ms`,
     `${median(idle).toFixed(2)} x (${spread(idle, 2)}); page ${pct(m.idle)}, waking page ${pct(m.wakingIdle)}`,
     "at most 1.2 x", median(idle) <= 1.2);
