@@ -136,17 +136,23 @@ async function fitsEveryScreen(driver, screens = Screens) {
   }
 }
 
-// A quick tap on Jump, lifted before the next tick, starts a game as a
-// held one does: the press is let go only after a tick has seen it.
-async function quickTapStarts(driver) {
-  await driver.open("?seed=2&clock=test", Phone);
-  let f = await facts(driver);
+// A tap on the picture (`f` the page's facts), over a tick: the touch
+// controls must come out. The facts after it.
+async function bringControlsOut(driver, f) {
   const [px, py] = centre(f.picture);
   await driver.touchDown(1, px, py);
   await driver.touchUp(1);
   await step(driver, 1);
-  f = await facts(driver);
-  if (!f.controls) fail("a touch on the picture did not bring the controls out");
+  const after = await facts(driver);
+  if (!after.controls) fail("a touch on the picture did not bring the controls out");
+  return after;
+}
+
+// A quick tap on Jump, lifted before the next tick, starts a game as a
+// held one does: the press is let go only after a tick has seen it.
+async function quickTapStarts(driver) {
+  await driver.open("?seed=2&clock=test", Phone);
+  const f = await bringControlsOut(driver, await facts(driver));
   const [jx, jy] = centre(f.controls.jump);
   await driver.touchDown(2, jx, jy);
   await driver.touchUp(2);
@@ -165,11 +171,7 @@ async function touchPlays(driver) {
   expect("the controls' names", f.names, ["Climb", "Jump", "Back"]);
   // The first touch brings them out and does nothing else.
   const [px, py] = centre(f.picture);
-  await driver.touchDown(1, px, py);
-  await driver.touchUp(1);
-  await step(driver, 1);
-  f = await facts(driver);
-  if (!f.controls) fail("a touch on the picture did not bring the controls out");
+  f = await bringControlsOut(driver, f);
   expect("scene and record after the first touch", [await scene(driver), await recordLines(driver)], [0, []]);
   const [cx, cy] = centre(f.controls.climb);
   const [jx, jy] = centre(f.controls.jump);
