@@ -217,7 +217,7 @@ private:
         if (Shedding) {
             static constexpr char Busy[] =
                 "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
-                "Retry-After: 1\r\nConnection: close\r\nContent-Length: 48\r\n\r\n"
+                "Retry-After: 1\r\nConnection: close\r\nContent-Length: 47\r\n\r\n"
                 "{\"error\":\"the board has too many connections\"}\n";
             ::send(sock, Busy, sizeof Busy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         } else {
