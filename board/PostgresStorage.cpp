@@ -63,6 +63,8 @@ public:
             error = PQerrorMessage(db_);
             return false;
         }
+        // The server's notices ("already exists, skipping") are no news to a player.
+        PQsetNoticeProcessor(db_, [](void*, const char*) {}, nullptr);
         return Setup(error);
     }
 

@@ -489,8 +489,16 @@ private:
         entry.Name = name;
         entry.Seed = *script.Seed;
         // Posted before: the run is there, whatever name comes with it now.
-        if (storage_.Get(entry.Id, entry, error) == Stored::Ok) {
-            return Answer(res, 200, entry);
+        switch (storage_.Get(entry.Id, entry, error)) {
+            case Stored::Ok:
+                return Answer(res, 200, entry);
+            case Stored::NotFound:
+                break;
+            case Stored::Busy:
+                return Refuse(res, 503, "the board's database is busy", 5);
+            default:
+                Say("cannot look a run up: " + error);
+                return Refuse(res, 503, "the board cannot store the run now", 30);
         }
         if (auto problem = MakeRunLink(script, options_.PageUrl, entry.Link)) {
             return Refuse(res, 400, "the run has no link: " + *problem);
