@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -34,7 +35,7 @@ using nlohmann::json;
 
 constexpr size_t MostBody = 64 * 1024;
 constexpr int KeepAliveSeconds = 5;
-constexpr size_t KeepAliveRequests = 1000;
+constexpr size_t KeepAliveRequests = 100000;
 constexpr int MostLimit = 100;
 constexpr int DefaultLimit = 20;
 // How long a board read may be served from memory; a cache in front may keep it as long.
@@ -211,6 +212,10 @@ class BoardHttp : public httplib::Server {
 public:
     explicit BoardHttp(int timeoutSeconds) : timeout_(timeoutSeconds) {}
 
+    // The library listens with a backlog of 5: clients that connect at
+    // once would wait a second for their SYN to be sent again.
+    void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+
 private:
     // Each connection, with its requests' bounds.
     bool process_and_close_socket(socket_t sock) override {
@@ -221,6 +226,9 @@ private:
                 "{\"error\":\"the board has too many connections\"}\n";
             ::send(sock, Busy, sizeof Busy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         } else {
+            // A reply goes out in a few writes: none of them waits for the last one's ACK.
+            const int on = 1;
+            ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             BoundedStream stream(sock, timeout_);
             for (size_t count = KeepAliveRequests; count > 0; --count) {
                 // Between two requests a connection may idle a while, no more.
@@ -729,6 +737,7 @@ int Serve(const Options& options, Storage& storage, VerifierPool& verifiers) {
                      Printable(options.Host).c_str(), options.Port, std::strerror(errno));
         return 1;
     }
+    http.WidenBacklog();
     // SIGINT and SIGTERM stop the server between requests: one thread waits for them.
     sigset_t stop;
     sigemptyset(&stop);
