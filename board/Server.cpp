@@ -750,18 +750,24 @@ int Serve(const Options& options, Storage& storage, VerifierPool& verifiers) {
     sigemptyset(&stop);
     sigaddset(&stop, SIGINT);
     sigaddset(&stop, SIGTERM);
-    std::atomic<bool> signalled = false;
+    std::atomic<bool> signalled = false, finished = false;
     std::thread waiter([&] {
         int signal = 0;
         sigwait(&stop, &signal);
         signalled = true;
-        http.stop();
+        // A signal that comes before the server has begun to listen would
+        // find nothing to stop: ask until it has stopped.
+        while (!finished) {
+            http.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     });
     const bool v6 = options.Host.find(':') != std::string::npos;
     std::printf("hekiraplane-board: listening on http://%s%s%s:%d/ (%d verifiers)\n", v6 ? "[" : "",
                 Printable(options.Host).c_str(), v6 ? "]" : "", port, options.Jobs);
     std::fflush(stdout);
     const bool served = http.listen_after_bind();
+    finished = true;
     if (!signalled) {
         kill(getpid(), SIGTERM);  // the waiter's signal, so that it ends too
     }
