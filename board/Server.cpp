@@ -358,7 +358,16 @@ public:
         : options_(options),
           storage_(storage),
           verifiers_(verifiers),
-          limit_(options.PostsPerMinute, options.PostBurst) {}
+          limit_(options.PostsPerMinute, options.PostBurst),
+          pageUrl_(options.PageUrl) {}
+
+    // Links name the page this board serves, at the address it answers on.
+    void ServePageAt(const std::string& host, int port) {
+        const bool any = host == "0.0.0.0" || host == "::" || host.empty();
+        const std::string shown = any ? "127.0.0.1" : host;
+        pageUrl_ = "http://" + (shown.find(':') != std::string::npos ? "[" + shown + "]" : shown) +
+                   ":" + std::to_string(port) + "/";
+    }
 
     void Route(httplib::Server& http) {
         http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -507,7 +516,7 @@ private:
                 Say("cannot look a run up: " + error);
                 return Refuse(res, 503, "the board cannot store the run now", 30);
         }
-        if (auto problem = MakeRunLink(script, options_.PageUrl, entry.Link)) {
+        if (auto problem = MakeRunLink(script, pageUrl_, entry.Link)) {
             return Refuse(res, 400, "the run has no link: " + *problem);
         }
         VerifierPool::Answer verified = verifiers_.Verify(record);
@@ -716,6 +725,7 @@ private:
     Storage& storage_;
     VerifierPool& verifiers_;
     PostLimit limit_;
+    std::string pageUrl_;
     BoardCache cache_;
 };
 
@@ -745,6 +755,9 @@ int Serve(const Options& options, Storage& storage, VerifierPool& verifiers) {
         return 1;
     }
     http.WidenBacklog();
+    if (options.PageServed) {
+        board.ServePageAt(options.Host, port);
+    }
     // SIGINT and SIGTERM stop the server between requests: one thread waits for them.
     sigset_t stop;
     sigemptyset(&stop);

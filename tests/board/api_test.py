@@ -76,6 +76,8 @@ try:
     check(len(entry["games"]) == 3, f"three games: {entry['games']}")
     check(head.get("location") == "/api/runs/" + entry["id"], f"Location: {head}")
     check(head.get("cache-control") == "no-store", f"a post's answer is not cached: {head}")
+    check(entry["link"].startswith(f"http://127.0.0.1:{board.port}/#run="),
+          f"a board that serves the page links to it: {entry['link']}")
 
     # What the board says of the run is what the replay tool makes of its link.
     ticks, games = replayed(entry["link"])
