@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,8 @@ using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
 constexpr size_t MostBody = 64 * 1024;
+// A whole request: its body and room for its headers.
+constexpr size_t MostRequest = MostBody + 32 * 1024;
 constexpr int KeepAliveSeconds = 5;
 constexpr size_t KeepAliveRequests = 100000;
 constexpr int MostLimit = 100;
@@ -60,20 +63,44 @@ public:
     void NextRequest() {
         deadline_ = Clock::now() + timeout_;
         writing_ = false;
+        taken_ = 0;
     }
 
-    bool is_readable() const override { return Wait(POLLIN); }
+    // Bytes of the next request already read from the socket.
+    bool Buffered() const { return start_ < end_; }
+    // A request went past the most one may be: the connection is not worth keeping.
+    bool Overflowed() const { return overflowed_; }
+
+    bool is_readable() const override { return Buffered() || Wait(POLLIN); }
     bool is_writable() const override { return Wait(POLLOUT); }
 
+    // Reads through a buffer: the library reads a request's lines a byte at a time.
     ssize_t read(char* ptr, size_t size) override {
-        if (writing_ || !Wait(POLLIN)) {
+        if (writing_) {
             return -1;
         }
-        ssize_t got;
-        do {
-            got = ::recv(fd_, ptr, size, 0);
-        } while (got < 0 && errno == EINTR);
-        return got;
+        if (!Buffered()) {
+            if (!Wait(POLLIN)) {
+                return -1;
+            }
+            ssize_t got;
+            do {
+                got = ::recv(fd_, buffer_, sizeof buffer_, 0);
+            } while (got < 0 && errno == EINTR);
+            if (got <= 0) {
+                return got;
+            }
+            start_ = 0, end_ = static_cast<size_t>(got);
+        }
+        const size_t given = std::min(size, end_ - start_);
+        // However many headers it has, a request is no larger than a post may be.
+        if ((taken_ += given) > MostRequest) {
+            overflowed_ = true;
+            return -1;
+        }
+        std::memcpy(ptr, buffer_ + start_, given);
+        start_ += given;
+        return static_cast<ssize_t>(given);
     }
 
     ssize_t write(const char* ptr, size_t size) override {
@@ -148,6 +175,10 @@ private:
     const std::chrono::seconds timeout_;
     Clock::time_point deadline_;
     bool writing_ = false;
+    size_t taken_ = 0;  // bytes of this request
+    bool overflowed_ = false;
+    char buffer_[4096];
+    size_t start_ = 0, end_ = 0;
 };
 
 // A fixed number of connections served at once, as many more waiting; any
@@ -234,13 +265,13 @@ private:
                 pollfd p{sock, POLLIN, 0};
                 const int wait = count == KeepAliveRequests ? static_cast<int>(timeout_.count())
                                                             : KeepAliveSeconds;
-                if (::poll(&p, 1, wait * 1000) <= 0) {
+                if (!stream.Buffered() && ::poll(&p, 1, wait * 1000) <= 0) {
                     break;
                 }
                 stream.NextRequest();
                 bool closed = false;
                 if (!process_request(stream, count == 1, closed, [](httplib::Request&) {}) ||
-                    closed) {
+                    closed || stream.Overflowed()) {
                     break;
                 }
             }

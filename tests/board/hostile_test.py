@@ -64,7 +64,6 @@ names = [
 ]
 bodies = [
     ("a 65 KB body", json.dumps({"run": good, "name": "x", "pad": "p" * 65 * 1024}), JSON, 413, "64 KB"),
-    ("a 16 MB record", json.dumps({"run": good + "#" * (16 << 20)}), JSON, 413, "64 KB"),
     ("malformed JSON", '{"run": "', JSON, 400, "not JSON"),
     ("JSON that is not an object", '["run"]', JSON, 400, "no \"run\""),
     ("a run that is not a string", '{"run": 5}', JSON, 400, "no \"run\""),
@@ -97,6 +96,40 @@ try:
         got, _, data = board.request("POST", "/api/runs", body.encode(), headers)
         reason = json.loads(data).get("error", "") if data.strip() else ""
         check(got == status and word in reason, f"{what}: {got} {data[:200]!r}, not {status} with '{word}'")
+        answering(what)
+    # Requests hostile below the JSON: each answered, the connection then closed.
+    chunk = b"A" * 8000
+    chunked = b"".join(b"%x\r\n" % len(chunk) + chunk + b"\r\n" for _ in range(10)) + b"0\r\n\r\n"
+    for what, request, answer in (
+            ("a 16 MB record", b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+             b"Content-Length: %d\r\n\r\n" % (16 << 20) + b'{"run": "' + b"#" * (16 << 20), b" 413 "),
+            ("an 80 KB body in chunks", b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: "
+             b"application/json\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked, b" 413 "),
+            ("a body longer than any number", b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: "
+             b"application/json\r\nContent-Length: 99999999999999999999\r\n\r\n", b" 413 "),
+            ("100,000 headers", b"GET /healthz HTTP/1.1\r\nHost: x\r\n" + b"X-A: b\r\n" * 100_000 +
+             b"\r\n", b" 400 "),
+            ("a header line of 100 KB", b"GET /healthz HTTP/1.1\r\nX-Big: " + b"a" * 100_000 + b"\r\n\r\n",
+             b" 400 "),
+            ("not HTTP", b"GARBAGE\r\n\r\n", b" 400 ")):
+        s = socket.create_connection(("127.0.0.1", board.port))
+        s.settimeout(60)
+        try:
+            s.sendall(request)
+        except OSError:
+            pass  # the board stopped reading: what it answered is still there
+        got = b""
+        try:
+            while len(got) < 1 << 20:
+                piece = s.recv(65536)
+                if not piece:
+                    break
+                got += piece
+        except OSError:
+            pass
+        s.close()
+        check(got.startswith(b"HTTP/1.1") and answer in got.split(b"\r\n")[0],
+              f"{what}: {got[:120]!r}, not{answer.decode()}")
         answering(what)
     check(backend.count() == 0, "a hostile post was stored")
 
