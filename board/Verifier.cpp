@@ -126,6 +126,8 @@ void Confine() {
     limit(RLIMIT_AS, rlim_t{1} << 30);
 #endif
     prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    // Replays take whatever the cores have left once the board has answered its reads.
+    setpriority(PRIO_PROCESS, 0, 10);
 }
 
 }  // namespace
@@ -136,6 +138,8 @@ int RunVerifier(long parent) {
     if (getppid() != parent) {
         return 1;
     }
+    // Nothing of the board's (its clients' sockets, its database) stays open here.
+    close_range(3, ~0U, 0);
     Confine();
     signal(SIGPIPE, SIG_IGN);
     std::string buffer, line;
