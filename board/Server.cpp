@@ -288,13 +288,24 @@ private:
 // second is made once.
 class BoardCache {
 public:
+    // Whether `body` holds the board to give: a fresh one, or the one kept
+    // while another thread makes it anew. False: this thread makes it.
     bool Find(const std::string& key, std::string& body) {
+        const auto now = Clock::now();
         std::lock_guard lock(mutex_);
         const auto it = kept_.find(key);
-        if (it == kept_.end() || Clock::now() >= it->second.Until) {
+        if (it == kept_.end()) {
             return false;
         }
-        body = it->second.Body;
+        Kept& kept = it->second;
+        if (now >= kept.Until) {
+            // One thread reads the database; the others give what was kept meanwhile.
+            if (kept.Making == Clock::time_point{} || now - kept.Making > MakingBound) {
+                kept.Making = now;
+                return false;
+            }
+        }
+        body = kept.Body;
         return true;
     }
     void Keep(const std::string& key, const std::string& body) {
@@ -302,22 +313,25 @@ public:
         if (kept_.size() >= MostKept) {
             kept_.clear();
         }
-        kept_[key] = {Clock::now() + std::chrono::seconds(FreshSeconds), body};
+        kept_[key] = {Clock::now() + std::chrono::seconds(FreshSeconds), {}, body};
     }
-    // A new entry on the seed's board shows at once on this board.
+    // A new entry on the seed's board: the next read of it makes it anew.
     void Forget(uint32_t seed) {
         std::lock_guard lock(mutex_);
         const std::string prefix = std::to_string(seed) + "/";
         for (auto it = kept_.lower_bound(prefix);
-             it != kept_.end() && it->first.starts_with(prefix);) {
-            it = kept_.erase(it);
+             it != kept_.end() && it->first.starts_with(prefix); ++it) {
+            it->second.Until = {};
         }
     }
 
 private:
     static constexpr size_t MostKept = 4096;
+    // A thread that has not made its board by then has failed: another tries.
+    static constexpr auto MakingBound = std::chrono::seconds(5);
     struct Kept {
         Clock::time_point Until;
+        Clock::time_point Making;  // since when a thread makes it anew; zero: none
         std::string Body;
     };
     std::mutex mutex_;
