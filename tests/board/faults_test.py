@@ -47,13 +47,16 @@ def burst_then_kill(board, backend):
         check(got == entry, f"a run answered 201 differs after the crash: {got} != {entry}")
     stored = backend.count()
     check(stored >= len(answered), f"{stored} stored, fewer than the {len(answered)} answered 201")
+    whole = ("SELECT COUNT(*) FROM entries WHERE games NOT LIKE '[[%]]' OR link NOT LIKE 'http%#run=%'"
+             " OR length(id) != 32")
     if kind == "sqlite":
         import sqlite3
         with sqlite3.connect(backend.database) as db:
             check(db.execute("PRAGMA integrity_check").fetchone()[0] == "ok", "the file is damaged")
-            broken = db.execute("SELECT COUNT(*) FROM entries WHERE games NOT LIKE '[[%]]' "
-                                "OR link NOT LIKE 'http%#run=%'").fetchone()[0]
-            check(broken == 0, f"{broken} entries half written")
+            broken = db.execute(whole).fetchone()[0]
+    else:
+        broken = int(backend.postgres.psql(whole))
+    check(broken == 0, f"{broken} entries half written")
     return len(answered)
 
 
