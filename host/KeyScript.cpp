@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/RunBound.h"
 #include "host/Words.h"
 
 // Windows' C library: its own name for close-on-exec, and bytes as they are
@@ -47,6 +48,22 @@ std::optional<std::string> ParseKey(std::string_view word, int16_t& code) {
     return std::nullopt;
 }
 
+// A tick of `low` or more, and at most `high`; one past it, however many
+// digits it has, makes a run too long to play back, not a malformed line.
+std::optional<std::string> ParseTick(std::string_view word, int64_t low, int64_t high,
+                                     int64_t& tick) {
+    if (auto problem = ParseNumber<int64_t>(word, low, INT64_MAX, tick)) {
+        if (problem->starts_with("too large")) {
+            return RunTooLong() + " (tick " + Quoted(word) + ")";
+        }
+        return "tick " + Quoted(word) + ": " + *problem;
+    }
+    if (tick > high) {
+        return RunTooLong() + " (tick " + std::to_string(tick) + ")";
+    }
+    return std::nullopt;
+}
+
 // The replay arguments of a first line "# replay: ...": only --seed is the
 // tool's to read; the scenario runner passes the others itself.
 std::optional<std::string> ParseReplayLine(std::string_view line, KeyScript& script) {
@@ -76,8 +93,8 @@ std::optional<std::string> ParseReplayLine(std::string_view line, KeyScript& scr
 // could.
 std::optional<std::string> ParseEnd(std::string_view word, int64_t lastTick, KeyScript& script) {
     int64_t ticks = 0;
-    if (auto problem = ParseNumber<int64_t>(word, 0, INT64_MAX, ticks)) {
-        return "tick " + Quoted(word) + ": " + *problem;
+    if (auto problem = ParseTick(word, 0, MostRunTicks, ticks)) {
+        return problem;
     }
     if (ticks < lastTick - 1) {
         return "the run ends after tick " + std::to_string(ticks) +
@@ -89,8 +106,9 @@ std::optional<std::string> ParseEnd(std::string_view word, int64_t lastTick, Key
 
 std::optional<std::string> ParseEvent(const std::vector<std::string_view>& w, int64_t lastTick,
                                       KeyEvent& event) {
-    if (auto problem = ParseNumber<int64_t>(w[0], 1, INT64_MAX, event.Tick)) {
-        return "tick " + Quoted(w[0]) + ": " + *problem;
+    // An event may come after the last tick the bound allows: the close.
+    if (auto problem = ParseTick(w[0], 1, MostRunTicks + 1, event.Tick)) {
+        return problem;
     }
     if (event.Tick < lastTick) {
         return "tick " + std::to_string(event.Tick) + " comes before the tick of the line above (" +
