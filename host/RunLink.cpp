@@ -216,6 +216,12 @@ size_t TextSize(const KeyEvent& event) {
     return tick + (event.What == KeyEvent::Down ? 6 : 4) + KeyName(event.KeyCode).size() + 1;
 }
 
+// The bytes of a record's text beyond its events: the seed line, the end line.
+size_t FrameSize(const KeyScript& script) {
+    return (script.Seed ? 18 + std::to_string(*script.Seed).size() : 0) +
+           (script.End ? std::to_string(*script.End).size() + 5 : 0);
+}
+
 std::string TooManyEvents() {
     return "it holds more events than the " + std::to_string(KeyScriptLimit >> 20) +
            " MB a key script may have: not a run";
@@ -225,7 +231,7 @@ std::string TooManyEvents() {
 // same bounds as the readers', so that every link written is read.
 std::optional<std::string> Unlinkable(const KeyScript& script) {
     int64_t last = 1;
-    size_t size = 0;
+    size_t size = FrameSize(script);
     for (const KeyEvent& e : script.Events) {
         if (e.Tick < last) {
             return "its event of tick " + std::to_string(e.Tick) +
@@ -340,7 +346,8 @@ std::optional<std::string> ReadEvents(Reader& reader, std::optional<uint64_t> co
     const std::string tooLarge = TooManyEvents();
     const std::string tooLong = RunTooLong();
     const std::string miscounted = "malformed: it holds another number of events than it says";
-    size_t size = 0;
+    // The record's text, as the game writes it, stays within a key script's cap.
+    size_t size = FrameSize(script);
     int64_t last = 0;
     const auto add = [&](KeyEvent event) {
         size += TextSize(event);
