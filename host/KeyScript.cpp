@@ -48,6 +48,11 @@ std::optional<std::string> ParseKey(std::string_view word, int16_t& code) {
     return std::nullopt;
 }
 
+std::string TooLargeWritten() {
+    return "the record, as the game writes it, is larger than " +
+           std::to_string(KeyScriptLimit >> 20) + " MB";
+}
+
 // A tick of `low` or more, and at most `high`; one past it, however many
 // digits it has, makes a run too long to play back, not a malformed line.
 std::optional<std::string> ParseTick(std::string_view word, int64_t low, int64_t high,
@@ -140,6 +145,19 @@ std::string KeyName(int16_t code) {
     }
 }
 
+size_t EventTextSize(const KeyEvent& event) {
+    const size_t tick = std::to_string(event.Tick).size();
+    if (event.What == KeyEvent::Close) {
+        return tick + 7;
+    }
+    return tick + (event.What == KeyEvent::Down ? 6 : 4) + KeyName(event.KeyCode).size() + 1;
+}
+
+size_t FrameTextSize(const KeyScript& script) {
+    return (script.Seed ? 18 + std::to_string(*script.Seed).size() : 0) +
+           (script.End ? std::to_string(*script.End).size() + 5 : 0);
+}
+
 bool ReadKeyScript(const std::string& path, std::string& text, std::string& error) {
     const bool standardInput = path == "-";
     const int fd =
@@ -193,6 +211,7 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
     int64_t lastTick = 1;
     int64_t endLine = 0;  // of the "T end" line, once read
     int64_t number = 1;
+    size_t written = 0;  // the events' text as the game writes it
     auto fail = [&](const std::string& why) {
         error = "line " + std::to_string(number) + ": " + why;
         return false;
@@ -221,6 +240,9 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
             if (auto problem = ParseEnd(words[0], script.Events.empty() ? 0 : lastTick, script)) {
                 return fail(*problem);
             }
+            if (written + FrameTextSize(script) > KeyScriptLimit) {
+                return fail(TooLargeWritten());
+            }
             endLine = number;
             continue;
         }
@@ -228,6 +250,12 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
         event.Line = number;
         if (auto problem = ParseEvent(words, lastTick, event)) {
             return fail(*problem);
+        }
+        // "1 down 032" is written "1 down space": a file within the cap
+        // may hold a record whose text is not.
+        written += EventTextSize(event);
+        if (written + FrameTextSize(script) > KeyScriptLimit) {
+            return fail(TooLargeWritten());
         }
         lastTick = event.Tick;
         script.Events.push_back(event);

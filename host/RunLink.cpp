@@ -207,21 +207,6 @@ uint64_t KindOf(const KeyEvent& event) {
     return up ? UpOther : DownOther;
 }
 
-// The bytes an event takes in a key script, for the cap that key scripts have.
-size_t TextSize(const KeyEvent& event) {
-    const size_t tick = std::to_string(event.Tick).size();
-    if (event.What == KeyEvent::Close) {
-        return tick + 7;
-    }
-    return tick + (event.What == KeyEvent::Down ? 6 : 4) + KeyName(event.KeyCode).size() + 1;
-}
-
-// The bytes of a record's text beyond its events: the seed line, the end line.
-size_t FrameSize(const KeyScript& script) {
-    return (script.Seed ? 18 + std::to_string(*script.Seed).size() : 0) +
-           (script.End ? std::to_string(*script.End).size() + 5 : 0);
-}
-
 std::string TooManyEvents() {
     return "it holds more events than the " + std::to_string(KeyScriptLimit >> 20) +
            " MB a key script may have: not a run";
@@ -231,7 +216,7 @@ std::string TooManyEvents() {
 // same bounds as the readers', so that every link written is read.
 std::optional<std::string> Unlinkable(const KeyScript& script) {
     int64_t last = 1;
-    size_t size = FrameSize(script);
+    size_t size = FrameTextSize(script);
     for (const KeyEvent& e : script.Events) {
         if (e.Tick < last) {
             return "its event of tick " + std::to_string(e.Tick) +
@@ -245,7 +230,7 @@ std::optional<std::string> Unlinkable(const KeyScript& script) {
             return "its event of tick " + std::to_string(e.Tick) +
                    " is no key down or up of a key code 0-255, nor a close";
         }
-        size += TextSize(e);
+        size += EventTextSize(e);
         if (size > KeyScriptLimit) {
             return TooManyEvents();
         }
@@ -347,10 +332,10 @@ std::optional<std::string> ReadEvents(Reader& reader, std::optional<uint64_t> co
     const std::string tooLong = RunTooLong();
     const std::string miscounted = "malformed: it holds another number of events than it says";
     // The record's text, as the game writes it, stays within a key script's cap.
-    size_t size = FrameSize(script);
+    size_t size = FrameTextSize(script);
     int64_t last = 0;
     const auto add = [&](KeyEvent event) {
-        size += TextSize(event);
+        size += EventTextSize(event);
         script.Events.push_back(event);
         return size <= KeyScriptLimit;
     };

@@ -360,4 +360,40 @@ TEST(RunLink, NoLinkLongerThanABrowserOpens) {
     EXPECT_LE(link.size(), MostLinkLength);
 }
 
+// The 16 MB cap holds for a record's text as the game writes it, whatever it
+// was read from: a link's events exactly fill it, or it is refused, and a
+// file within the cap whose text is not ("032" is written "space") too.
+TEST(RunLink, TheCapHoldsForTheTextTheGameWrites) {
+    // "# replay: --seed 7\n" and 1864133 lines "1 down 0\n": 16 MB exactly.
+    const uint64_t most = (KeyScriptLimit - 19) / 9;
+    for (const uint64_t downs : {most, most + 1}) {
+        const std::string link =
+            Sealed(4, Bytes().V(7).V(0).V(downs).V(16 + 9).V(0).V(downs).V(0).V(0));
+        KeyScript read;
+        std::string error;
+        if (downs == most) {
+            ASSERT_TRUE(ParseRunLink(link, read, error)) << error;
+            const std::string text = KeyScriptText(read);
+            EXPECT_EQ(text.size(), KeyScriptLimit);
+            KeyScript again;
+            EXPECT_TRUE(ParseKeyScript(text, again, error)) << error;
+            EXPECT_EQ(again.Events.size(), most);
+        } else {
+            EXPECT_FALSE(ParseRunLink(link, read, error));
+            EXPECT_EQ(error,
+                      "the run link: it holds more events than the 16 MB a key script may "
+                      "have: not a run");
+        }
+    }
+    std::string file;
+    while (file.size() < KeyScriptLimit - 11) {
+        file += "1 down 032\n";
+    }
+    KeyScript script;
+    std::string error;
+    EXPECT_FALSE(ParseKeyScript(file, script, error));
+    EXPECT_TRUE(error.ends_with(": the record, as the game writes it, is larger than 16 MB"))
+        << error;
+}
+
 }  // namespace
