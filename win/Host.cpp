@@ -15,6 +15,7 @@
 #include "host/Playback.h"
 #include "host/TickClock.h"
 #include "shell/GameCore.h"
+#include "win/Console.h"
 #include "win/Frame.h"
 #include "win/Screen.h"
 
@@ -49,14 +50,10 @@ bool Repeated(LPARAM lParam) {
     return (lParam & (1 << 30)) != 0;
 }
 
-// Says `message` on stderr where there is one; a note, not worth a message box.
+// Says `message` on stderr, or the starter's console, where there is one; a
+// note, not worth a message box.
 void Note(const std::string& message) {
-    const std::string line = "hekiraplane: " + message + "\n";
-    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    DWORD written = 0;
-    if (error && error != INVALID_HANDLE_VALUE) {
-        WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    }
+    WriteStandard(STD_ERROR_HANDLE, "hekiraplane: " + message + "\n");
 }
 
 // Where the picture lies in the client area.
@@ -587,11 +584,7 @@ int RunHost(const HostOptions& options) {
 }
 
 void Complain(const char* program, const std::string& message) {
-    const std::string line = std::string(program) + ": " + message + "\n";
-    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    DWORD written = 0;
-    if (error && error != INVALID_HANDLE_VALUE &&
-        WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr)) {
+    if (WriteStandard(STD_ERROR_HANDLE, std::string(program) + ": " + message + "\n")) {
         return;
     }
     MessageBoxW(nullptr, Wide(message.c_str()).c_str(), L"HekiraPlane", MB_OK | MB_ICONERROR);
