@@ -32,5 +32,7 @@ xdotool keydown Escape
 game_wait 30
 xdotool keyup Escape
 shown=$(tr -d '\r' <"$work/stdout")
-[[ $shown =~ ^hekiraplane:\ --scale\ 3:\ a\ [0-9]+\ x\ [0-9]+\ window\ does\ not\ fit\ the\ 1920\ x\ 1200\ work\ area\;\ opened\ at\ --scale\ 2$'\n'status\ 0$ ]] ||
-  fail "--scale 3 from a console: the console shows '$shown'"
+note=$(head -n 1 <<<"$shown")
+[[ $note =~ ^hekiraplane:\ --scale\ 3:\ a\ [0-9]+\ x\ [0-9]+\ window\ does\ not\ fit\ the\ 1920\ x\ 1200\ work\ area\;\ opened\ at\ --scale\ 2$ ]] ||
+  fail "--scale 3 from a console: the console shows '$shown', not the note that the scale was lowered"
+expect_eq "$(tail -n +2 <<<"$shown")" "status 0" "--scale 3 from a console: the rest of the console, and the status"
