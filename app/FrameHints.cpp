@@ -125,3 +125,21 @@ void MoveClientTo(SDL_Window* window, int x, int y, const FrameExtents& frame) {
     XMoveWindow(display, info.info.x11.window, x - frame.Left, y - frame.Top);
     XFlush(display);
 }
+
+SDL_Point ClientOrigin(SDL_Window* window) {
+    SDL_Point origin{0, 0};
+    SDL_GetWindowPosition(window, &origin.x, &origin.y);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return origin;
+    }
+    Display* display = info.info.x11.display;
+    ::Window child = 0;
+    int x = 0, y = 0;
+    if (XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), 0, 0, &x,
+                              &y, &child)) {
+        origin = {x, y};
+    }
+    return origin;
+}

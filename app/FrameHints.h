@@ -29,3 +29,8 @@ FrameExtents FrameOf(SDL_Window* window);
 // window is asked to go (the gravity SDL leaves, north-west), whatever SDL
 // knows of the frame by then.
 void MoveClientTo(SDL_Window* window, int x, int y, const FrameExtents& frame);
+
+// Where the window's client area is on the screen now, as the X server has
+// it after the window manager placed it (SDL learns of that only from
+// later events); elsewhere as SDL has it.
+SDL_Point ClientOrigin(SDL_Window* window);

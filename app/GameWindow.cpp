@@ -97,7 +97,9 @@ FrameExtents GameWindow::Frame() const {
 }
 
 void GameWindow::Placed(int& x, int& y, int& width, int& height) const {
-    SDL_GetWindowPosition(window_, &x, &y);
+    const SDL_Point origin = ClientOrigin(window_);
+    x = origin.x;
+    y = origin.y;
     SDL_GetWindowSize(window_, &width, &height);
 }
 
