@@ -44,8 +44,8 @@ hostile_runs = [
     ("a record past the ticks a run may have", record(5, [(1, "down", "space")], 10_000_001), 400,
      "longer than"),
     ("a cut link", good_link[:-3], 400, "run link"),
-    ("a link of garbage", "http://127.0.0.1:8080/#run=!!!!", 400, "base64url"),
-    ("a link of another version", link(9, 5, 10), 400, "version"),
+    ("a link of garbage", "http://127.0.0.1:8080/#run=!!!!", 400, "run link"),
+    ("a link of another version", link(9, 5, 10), 400, "run link"),
     ("a link with a seed out of range", link(1, 2**32, 10), 400, "seed"),
     ("garbage", "\x00\x01\x02 not a run", 400, "cannot be read"),
     ("a record without a seed", "1 down space\n200 end\n", 400, "seed"),
@@ -136,6 +136,13 @@ try:
     # Names that are fine: 24 characters of any script, spaces around trimmed.
     got, _, entry = board.post(good, "  " + "\u00e9" * 23 + "\u6f22  ")
     check(got == 201 and entry["name"] == "\u00e9" * 23 + "\u6f22", f"a good name: {got} {entry}")
+    # The board's own link, cut short or with a character changed, is refused as damaged.
+    whole = entry["link"]
+    changed = whole[:-2] + ("A" if whole[-2] != "A" else "B") + whole[-1]
+    for what, damaged in (("cut short", whole[:-3]), ("with a character changed", changed)):
+        got, _, answer = board.post(damaged)
+        check(got == 400 and "run link" in answer.get("error", ""), f"the board's link {what}: {got} {answer}")
+        answering("a damaged link")
 
     # A client that sends a byte a second is cut off at the timeout, and the
     # board answers others meanwhile.
