@@ -276,9 +276,32 @@ private:
                 }
             }
         }
-        ::shutdown(sock, SHUT_RDWR);
+        Linger(sock);
         ::close(sock);
         return true;
+    }
+
+    // A client still sending (a body too large, a request refused half
+    // read) would see its connection reset before it read the answer: its
+    // bytes are taken and dropped a moment first.
+    static void Linger(int sock) {
+        ::shutdown(sock, SHUT_WR);
+        pollfd p{sock, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) {
+            return;
+        }
+        const auto until = Clock::now() + std::chrono::seconds(1);
+        char sink[16384];
+        for (size_t dropped = 0; dropped < (1 << 20) && Clock::now() < until;) {
+            if (::poll(&p, 1, 100) <= 0) {
+                break;
+            }
+            const ssize_t got = ::recv(sock, sink, sizeof sink, 0);
+            if (got <= 0) {
+                break;
+            }
+            dropped += static_cast<size_t>(got);
+        }
     }
 
     const std::chrono::seconds timeout_;

@@ -64,6 +64,8 @@ names = [
 ]
 bodies = [
     ("a 65 KB body", json.dumps({"run": good, "name": "x", "pad": "p" * 65 * 1024}), JSON, 413, "64 KB"),
+    # Refused before it is read: the answer still reaches a client that is sending it.
+    ("a 300 KB body", json.dumps({"run": "#" * (300 << 10)}), JSON, 413, "64 KB"),
     ("malformed JSON", '{"run": "', JSON, 400, "not JSON"),
     ("JSON that is not an object", '["run"]', JSON, 400, "no \"run\""),
     ("a run that is not a string", '{"run": 5}', JSON, 400, "no \"run\""),
