@@ -129,7 +129,7 @@ void Confine() {
 #endif
     prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
     // Replays take whatever the cores have left once the board has answered its reads.
-    setpriority(PRIO_PROCESS, 0, 10);
+    setpriority(PRIO_PROCESS, 0, 19);
 }
 
 }  // namespace
