@@ -32,6 +32,9 @@ int Fail(const std::string& message) {
 
 int RunLoop(const LoopOptions& options) {
     Common::ResetRun();
+    if (options.Seed) {
+        Random::FixSeed(*options.Seed);
+    }
     if (options.Record) {
         Random::FixSeed(options.Record->Seed());
     }
