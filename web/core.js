@@ -123,6 +123,10 @@ function wrapCore(m) {
     },
     // The record as a key script's text, as the desktop game writes one.
     recordText: () => m.UTF8ToString(m._HekiraRecordText()),
+    // Today's course on a UTC date (host/Today.h): null for a date that is
+    // not a real one.
+    todaySeed: (year, month, day) =>
+      (m._HekiraValidDate(year, month, day) ? m._HekiraTodaySeed(year, month, day) >>> 0 : null),
   };
   return core;
 }

@@ -13,6 +13,8 @@ WEB_CORE := $(wildcard platform/canvas*.cpp) platform/random.cpp \
   $(wildcard course/*.cpp shell/*.cpp scenes/*.cpp render/*.cpp) assets/Pictures.cpp
 # The one reader of records, the replay tool's, for watching runs.
 WEB_RECORDS := host/KeyScript.cpp host/RunLink.cpp
+# Today's course, from the date by the function every host uses.
+WEB_TODAY := host/Today.cpp web/TodayEntry.cpp
 WEB_PICTURES := $(wildcard assets/*.bmp)
 # The name and version as the desktop build has them, from CMakeLists.txt.
 WEB_VERSION := $(shell sed -n 's/^project.HekiraPlane VERSION \([0-9]*\)\.\([0-9]*\).*/\1 \2/p' CMakeLists.txt)
@@ -22,9 +24,10 @@ WEB_EXPORTS := $(subst $(web_space),$(web_comma),$(addprefix _Hekira,Start KeyDo
   TickInterval Canvas Changes Repaints LabelCount GetLabel Caption Ended Scene CanvasHash \
   CanvasRgba StateSize SaveState RestoreState RecordRead RecordError RecordErrorLine \
   RecordHasSeed RecordSeed RecordHasEnd RecordEnd RecordEventCount RecordEventTick \
-  RecordEventKind RecordEventKey RecordFeed RecordLink RecordText TakeDamage TakenRects Rgba) _malloc _free)
+  RecordEventKind RecordEventKey RecordFeed RecordLink RecordText TakeDamage TakenRects Rgba \
+  ValidDate TodaySeed) _malloc _free)
 WEB_PAGE := index.html host.js core.js clock.js keys.js layout.js labels.js touch.js fullscreen.js \
-  offline.js watch.js share.js manifest.webmanifest LICENSE
+  offline.js watch.js share.js today.js board.js manifest.webmanifest LICENSE
 WEB_FONT := hekira-label-gothic.woff2
 # Drawn from the level plane by the desktop's icon tool.
 WEB_ICONS := $(addprefix $(WEB_SITE)/,icon-64.png icon-192.png icon-512.png icon-maskable-512.png)
@@ -66,7 +69,7 @@ $(WEB_DIR)/include/xxhash.h $(WEB_DIR)/include/stb_image.h:
 
 # One object per source, each with the headers it includes as its
 # dependencies. -msimd128 -msse2: the canvas's SSE2 loops as WebAssembly SIMD.
-WEB_SOURCES := $(WEB_CORE) $(WEB_RECORDS) web/WebEntry.cpp web/RecordEntry.cpp \
+WEB_SOURCES := $(WEB_CORE) $(WEB_RECORDS) $(WEB_TODAY) web/WebEntry.cpp web/RecordEntry.cpp \
   $(WEB_DIR)/EmbeddedPictures.cpp
 WEB_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/obj/%.o,$(patsubst $(WEB_DIR)/%,%,$(WEB_SOURCES)))
 WEB_CXXFLAGS := -std=c++20 -O3 -Wall -Wextra -Werror -msimd128 -msse2 -I. -I$(WEB_DIR)/include \
@@ -96,6 +99,18 @@ $(WEB_SITE)/hekiraplane.wasm: $(WEB_OBJECTS)
 $(WEB_SITE)/%: web/%
 	@mkdir -p $(WEB_SITE)
 	@cp $< $@
+
+# BOARD_URL=https://board.example/ builds the page for that board: its
+# address in the page, its origin in the page's connect-src. The page is
+# made again whenever BOARD_URL differs from the last build's.
+export BOARD_URL
+.PHONY: web-board-url
+$(WEB_DIR)/board-url: web-board-url
+	@mkdir -p $(WEB_DIR)
+	@printf '%s\n' "$$BOARD_URL" | cmp -s - $@ || printf '%s\n' "$$BOARD_URL" >$@
+$(WEB_SITE)/index.html: web/index.html web/board-url.js $(WEB_DIR)/board-url
+	@mkdir -p $(WEB_SITE)
+	@node web/board-url.js $< $@
 
 # The game's licence travels with every copy of the page.
 $(WEB_SITE)/LICENSE: LICENSE
