@@ -29,6 +29,8 @@ function bakedBoard(doc) {
 function retryAfter(value, now = Date.now()) {
   if (!value) return null;
   if (/^[0-9]{1,9}$/.test(value.trim())) return Number(value.trim());
+  // An HTTP date names its day and month in words.
+  if (!/^[A-Za-z]{3}, /.test(value.trim())) return null;
   const at = Date.parse(value);
   return Number.isFinite(at) ? Math.max(0, Math.ceil((at - now) / 1000)) : null;
 }
