@@ -127,8 +127,11 @@ function createBoard(host) {
 
   // An HTTP answer that is not a board's is an Error with `answered` set;
   // no answer at all (offline, refused) is fetch's own TypeError.
-  async function ask(path) {
-    const response = await fetch(new URL(path, base), { headers: { Accept: "application/json" }, credentials: "omit" });
+  // `fresh`: past any cache, as after the page's own post.
+  async function ask(path, fresh) {
+    const response = await fetch(new URL(path, base), {
+      headers: { Accept: "application/json" }, credentials: "omit", cache: fresh ? "no-cache" : "default",
+    });
     if (!response.ok) throw Object.assign(new Error(`the board answered ${response.status}`), { answered: true });
     try {
       return await response.json();
@@ -158,7 +161,7 @@ function createBoard(host) {
       const score = boardNumber(best.score);
       const name = boardText(entry.name, BoardNameLength) || "(no name)";
       button.textContent = `${rank === null ? "" : `${rank}. `}${name} \u00b7 ${distance === null ? "?" : distance} cm` +
-        ` \u00b7 ${score === null ? "?" : score}${best.goal === true ? " \u00b7 goal" : ""}`;
+        ` \u00b7 score ${score === null ? "?" : score}${best.goal === true ? " \u00b7 goal" : ""}`;
       button.title = "watch this run";
       const link = boardText(entry.link, 1 << 16);
       button.dataset.id = boardText(entry.id, 64);
@@ -171,7 +174,9 @@ function createBoard(host) {
   }
 
   // Today's top and the top of the course being played (one list when
-  // that is today's).
+  // that is today's). The board lets caches keep its lists a few seconds:
+  // after a post the page asks past them, to show the run it posted.
+  let posted = false;
   async function load() {
     if (!present) return;
     const today = host.today.seed;
@@ -180,10 +185,12 @@ function createBoard(host) {
     $("board-seed-title").textContent = `the top of seed ${seed}`;
     $("board-seed-part").hidden = seed === today;
     try {
+      const fresh = posted;
       const [day, course] = await Promise.all([
-        ask(`api/board?seed=${today}&by=distance&limit=${BoardTop}`),
-        seed === today ? null : ask(`api/board?seed=${seed}&by=distance&limit=${BoardTop}`),
+        ask(`api/board?seed=${today}&by=distance&limit=${BoardTop}`, fresh),
+        seed === today ? null : ask(`api/board?seed=${seed}&by=distance&limit=${BoardTop}`, fresh),
       ]);
+      posted = false;
       fill($("board-today-list"), day && day.entries);
       if (course) fill($("board-seed-list"), course.entries);
       $("board-view-status").textContent = "";
@@ -243,7 +250,10 @@ function createBoard(host) {
     answers.push(answer);
     const ok = answer.status === 201 || answer.status === 200;
     tell(describeAnswer(answer), !ok);
-    if (ok) load();
+    if (ok) {
+      posted = true;
+      if (!view.hidden) load();
+    }
   }
 
   postButton.addEventListener("click", post);

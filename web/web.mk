@@ -2,6 +2,7 @@
 # emscripten, and a small page host; one folder of static files.
 #   make web       builds build-web/site
 #   make run-web   builds it and serves it on 127.0.0.1 (WEB_PORT, default 8080)
+#   make web BOARD_URL=https://board.example/   the page for the board there
 WEB_DIR := build-web
 WEB_SITE := $(WEB_DIR)/site
 WEB_PORT ?= 8080

@@ -95,6 +95,7 @@ async function chromiumDriver() {
       await page.goto(address);
       await page.waitForFunction(() => window.hekiraPage && hekiraPage.presents > 0, null, { timeout: 20000 });
     },
+    offline: (off) => context.setOffline(off),
     evaluate: (fn, arg) => page.evaluate(fn, arg),
     key: (down, name) => (down ? page.keyboard.down(name) : page.keyboard.up(name)),
     screenshot: () => page.screenshot(),
@@ -149,6 +150,7 @@ async function post(name) {
 async function boardView() {
   return driver.evaluate(async () => {
     const before = hekiraPage.board.loads;
+    document.getElementById("board").hidden = true; // shown, the button would put it away
     document.getElementById("board-show").click();
     while (hekiraPage.board.loads === before) await new Promise((resolve) => setTimeout(resolve, 20));
     const list = (id) => [...document.querySelectorAll(`#${id} button`)].map((b) => b.textContent);
@@ -227,7 +229,7 @@ const TodaySeed = 4057124516;
     expect("the view shown", view.shown, true);
     expect("its title", view.title, "today's top 20 (2027-01-04)");
     expect("today's course is the course played: one list", view.seedPart, false);
-    expect("today's entries as the page shows them", view.today, [`1. ${KeptName} \u00b7 ${entry.best.distance} cm \u00b7 ${entry.best.score}`]);
+    expect("today's entries as the page shows them", view.today, [`1. ${KeptName} \u00b7 ${entry.best.distance} cm \u00b7 score ${entry.best.score}`]);
     expect("markup from the board in the page", view.markup, 0);
     const watched = await driver.evaluate(async (ticks) => {
       document.querySelector("#board-today-list button").click();
@@ -250,6 +252,26 @@ const TodaySeed = 4057124516;
       const view = await boardView();
       expect("both lists", [view.seedPart, view.today.length, view.seed], [true, 1, []]);
       expect("the empty list says so", await driver.evaluate(() => document.querySelector("#board-seed-list li").textContent), "no runs yet");
+    });
+
+    await step("offline after one visit the page plays, and posting says it needs the network", async () => {
+      const today = `${address}?clock=test&date=2027-01-04&today`;
+      await driver.open(today, View);
+      await driver.evaluate(() => Promise.race([navigator.serviceWorker.ready,
+        new Promise((resolve, reject) => setTimeout(() => reject(new Error("no service worker active within 20 s")), 20000))]));
+      await driver.evaluate(() => hekiraPage.board.probe);
+      await driver.offline(true);
+      try {
+        await driver.visit(today);
+        expect("the board still shown", await driver.evaluate(() => hekiraPage.board.probe.then(() => hekiraPage.board.present)), true);
+        const game = await playGame();
+        expect("a game played, a post offered", [game.scene, game.offered], [0, true]);
+        const answer = await post("Ada");
+        expect("no answer", answer.status, null);
+        expect("the page", answer.said, "Posting needs the network, which this device is not on: the run is still here to post later.");
+      } finally {
+        await driver.offline(false);
+      }
     });
 
     await step("with the board gone, posting says it needs the network and the game plays on", async () => {
@@ -288,6 +310,9 @@ const TodaySeed = 4057124516;
       await driver.open(`${bakedServer.address}?clock=test&date=2027-01-04&today`, View);
       expect("the board found", await driver.evaluate(() => hekiraPage.board.probe.then(() => [hekiraPage.board.present, hekiraPage.board.base])),
         [true, `http://127.0.0.1:${boardPort}/`]);
+      // The board's view read once before the post: the post's entry shows
+      // after it all the same, whatever a cache kept.
+      expect("today's entries before the post", (await boardView()).today.length, 1);
       await driver.evaluate(() => document.getElementById("game").focus());
       await tap("Space");
       await ticks(70);
@@ -297,7 +322,7 @@ const TodaySeed = 4057124516;
       expect("the board's status", answer.status, 201);
       includes("the page", answer.said, "Posted: rank ");
       const view = await boardView();
-      expect("today's entries", view.today.length, 2);
+      expect("today's entries after it", view.today.length, 2);
     });
   }
 
