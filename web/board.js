@@ -212,6 +212,18 @@ function createBoard(host) {
     view.hidden = true;
   }
 
+  // The run as its link, a sixteenth of its record's text (the board reads
+  // either); the text where no link can be made of it.
+  function runToPost() {
+    const text = host.record();
+    try {
+      if (host.core.readRecord(text).ok) return host.core.recordLink(`${location.origin}${location.pathname}`);
+    } catch (error) {
+      // no link: the text goes
+    }
+    return text;
+  }
+
   async function post() {
     if (posting) return;
     const name = cleanName(nameField.value);
@@ -230,7 +242,7 @@ function createBoard(host) {
         method: "POST",
         headers: { "Content-Type": "application/json", Accept: "application/json" },
         credentials: "omit",
-        body: JSON.stringify(name ? { run: host.record(), name } : { run: host.record() }),
+        body: JSON.stringify(name ? { run: runToPost(), name } : { run: runToPost() }),
       });
       const text = await response.text();
       let body = null;
@@ -264,12 +276,29 @@ function createBoard(host) {
     host.focusGame();
   });
 
+  // Esc in the board's view puts it away, and goes no further: on the title
+  // the game would end.
+  view.addEventListener("keydown", (event) => {
+    if (event.key !== "Escape") return;
+    event.preventDefault();
+    event.stopPropagation();
+    hide();
+    host.focusGame();
+  });
+
+  let lastScene = -1;
   host.on("tick", () => {
-    if (!played && host.core.scene() === 1) played = true;
+    const scene = host.core.scene();
+    if (scene === 1 && lastScene !== 1) {
+      played = true;
+      hide(); // a game started under the view: the view makes way
+    }
+    lastScene = scene;
     offer();
   });
   host.on("newGame", () => {
     played = false;
+    lastScene = -1;
     tell("", false);
     offer();
     if (!view.hidden) load();

@@ -254,6 +254,18 @@ const TodaySeed = 4057124516;
       expect("the empty list says so", await driver.evaluate(() => document.querySelector("#board-seed-list li").textContent), "no runs yet");
     });
 
+    await step("Esc puts the board's view away and the game stays on the title; a game started puts it away", async () => {
+      await boardView();
+      expect("the focus in the view", await driver.evaluate(() => document.activeElement.id), "board-close");
+      await tap("Escape");
+      expect("the view, the scene, the game ended", await driver.evaluate(() =>
+        [document.getElementById("board").hidden, hekiraPage.scene(), hekiraPage.ended, document.activeElement.id]), [true, 0, false, "game"]);
+      await boardView();
+      await driver.evaluate(() => document.getElementById("game").focus());
+      await tap("Space");
+      expect("the view once the game started", await driver.evaluate(() => [hekiraPage.scene(), document.getElementById("board").hidden]), [1, true]);
+    });
+
     await step("offline after one visit the page plays, and posting says it needs the network", async () => {
       const today = `${address}?clock=test&date=2027-01-04&today`;
       await driver.open(today, View);
