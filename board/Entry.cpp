@@ -42,12 +42,12 @@ int32_t NextCharacter(std::string_view text, size_t& i) {
 }
 
 bool Refused(int32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F)   // controls
-           || c == 0x061C || c == 0x200E || c == 0x200F  // bidi marks
-           || (c >= 0x202A && c <= 0x202E)              // bidi embeddings, overrides
-           || (c >= 0x2066 && c <= 0x2069)              // bidi isolates
-           || c == 0x2028 || c == 0x2029                // line, paragraph separators
-           || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB)  // invisible format marks
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F)                        // controls
+           || c == 0x061C || c == 0x200E || c == 0x200F                // bidi marks
+           || (c >= 0x202A && c <= 0x202E)                             // bidi embeddings, overrides
+           || (c >= 0x2066 && c <= 0x2069)                             // bidi isolates
+           || c == 0x2028 || c == 0x2029                               // line, paragraph separators
+           || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB)              // invisible format marks
            || (c & 0xFFFE) == 0xFFFE || (c >= 0xFDD0 && c <= 0xFDEF);  // noncharacters
 }
 
@@ -127,13 +127,11 @@ std::optional<std::string> CheckName(std::string_view name) {
             return "the name is not UTF-8";
         }
         if (Refused(c)) {
-            return "the name holds a control or bidi character (U+" +
-                   [&] {
-                       char hex[8];
-                       std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(c));
-                       return std::string(hex);
-                   }() +
-                   ")";
+            return "the name holds a control or bidi character (U+" + [&] {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(c));
+                return std::string(hex);
+            }() + ")";
         }
         if (++count > Most) {
             return "the name is longer than " + std::to_string(Most) + " characters";

@@ -20,7 +20,7 @@ struct Entry {
     std::string Name;  // empty: none given
     std::string Link;
     std::vector<Game> Games;
-    Game Best;         // the best game: the longest, then the highest score
+    Game Best;             // the best game: the longest, then the highest score
     int32_t TopScore = 0;  // the highest score of any game
     int64_t Posted = 0;    // Unix time in milliseconds
     int64_t Rank = 0;      // on its seed's board by distance; 0: not known here

@@ -52,8 +52,8 @@ std::optional<std::string> ParseListen(const std::string& value, Options& option
         host = host.substr(1, host.size() - 2);
     }
     options.Host = host;
-    if (auto problem = ParseNumber<int>(std::string_view(value).substr(colon + 1), 0, 65535,
-                                        options.Port)) {
+    if (auto problem =
+            ParseNumber<int>(std::string_view(value).substr(colon + 1), 0, 65535, options.Port)) {
         return "the port: " + *problem;
     }
     return std::nullopt;
@@ -99,8 +99,7 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
              return std::nullopt;
          }},
         {"--post-burst", "N", ValueOption::Once, StoreNumber<int>(options.PostBurst, 1, 1000000)},
-        {"--connections", "N", ValueOption::Once,
-         StoreNumber<int>(options.Connections, 1, 100000)},
+        {"--connections", "N", ValueOption::Once, StoreNumber<int>(options.Connections, 1, 100000)},
         {"--timeout", "SECONDS", ValueOption::Once,
          StoreNumber<int>(options.TimeoutSeconds, 1, 3600)},
         {"--verify-timeout", "SECONDS", ValueOption::Once,
@@ -143,9 +142,9 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
     if (options.Queue == 0) {
         options.Queue = 4 * options.Jobs;
     }
-    options.PageUrl = !pageUrl.empty()          ? pageUrl
-                      : !BuiltSite.empty()      ? std::string(BuiltSite)
-                                                : std::string(DefaultSite);
+    options.PageUrl = !pageUrl.empty()     ? pageUrl
+                      : !BuiltSite.empty() ? std::string(BuiltSite)
+                                           : std::string(DefaultSite);
     // The link maker checks the address as it does for every host.
     if (!pageUrl.empty()) {
         KeyScript probe;

@@ -22,8 +22,8 @@ struct Options {
     double PostsPerMinute = 30;
     int PostBurst = 10;
     int Connections = 256;
-    int TimeoutSeconds = 10;        // a whole request, and a whole reply
-    int VerifySeconds = 60;         // one run's replay
+    int TimeoutSeconds = 10;           // a whole request, and a whole reply
+    int VerifySeconds = 60;            // one run's replay
     int64_t MaxDatabaseMegabytes = 0;  // SQLite's file; 0: no bound but the disk's
     std::vector<std::string> Origins;  // CORS for these alone
     bool Forwarded = false;            // the client is X-Forwarded-For's last address

@@ -21,7 +21,8 @@ const char* const Migrations[] = {
     " top_score INTEGER NOT NULL, posted BIGINT NOT NULL);"
     "CREATE INDEX entries_by_distance ON entries"
     " (seed, best_distance DESC, best_score DESC, posted, id);"
-    "CREATE INDEX entries_by_score ON entries (seed, top_score DESC, best_distance DESC, posted, id);",
+    "CREATE INDEX entries_by_score ON entries (seed, top_score DESC, best_distance DESC, posted, "
+    "id);",
 };
 
 constexpr const char* Columns =
@@ -63,6 +64,9 @@ public:
             error = PQerrorMessage(db_);
             return false;
         }
+        // The server's notices ("already exists, skipping") are no news to a player.
+        PQsetNoticeProcessor(
+            db_, [](void*, const char*) {}, nullptr);
         return Setup(error);
     }
 
@@ -110,10 +114,9 @@ public:
                           games = GamesText(e.Games), distance = std::to_string(e.Best.Distance),
                           score = std::to_string(e.Best.Score), goal = e.Best.Goal ? "t" : "f",
                           top = std::to_string(e.TopScore), posted = std::to_string(e.Posted);
-        const char* values[] = {e.Id.c_str(),     seed.c_str(),  ticks.c_str(),
-                                e.Name.c_str(),   e.Link.c_str(), games.c_str(),
-                                distance.c_str(), score.c_str(), goal.c_str(),
-                                top.c_str(),      posted.c_str()};
+        const char* values[] = {e.Id.c_str(),   seed.c_str(),  ticks.c_str(),    e.Name.c_str(),
+                                e.Link.c_str(), games.c_str(), distance.c_str(), score.c_str(),
+                                goal.c_str(),   top.c_str(),   posted.c_str()};
         Result r(Run("put", 11, values));
         if (PQresultStatus(*r) != PGRES_COMMAND_OK) {
             error = PQresultErrorMessage(*r);
@@ -184,15 +187,17 @@ private:
         }
         const std::string select = std::string("SELECT ") + Columns + " FROM entries ";
         const std::pair<const char*, std::string> all[] = {
-            {"put", std::string("INSERT INTO entries (") + Columns +
-                        ") VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11) ON CONFLICT (id) DO NOTHING"},
+            {"put",
+             std::string("INSERT INTO entries (") + Columns +
+                 ") VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11) ON CONFLICT (id) DO NOTHING"},
             {"get", select + "WHERE id = $1"},
             {"by_distance", select + "WHERE seed = $1 ORDER BY best_distance DESC,"
                                      " best_score DESC, posted, id LIMIT $2"},
             {"by_score", select + "WHERE seed = $1 ORDER BY top_score DESC, best_distance DESC,"
                                   " posted, id LIMIT $2"},
-            {"rank", "SELECT COUNT(*) FROM entries WHERE seed = $1 AND (best_distance > $2"
-                     " OR (best_distance = $2 AND best_score > $3))"},
+            {"rank",
+             "SELECT COUNT(*) FROM entries WHERE seed = $1 AND (best_distance > $2"
+             " OR (best_distance = $2 AND best_score > $3))"},
             {"ping", "SELECT 1"},
         };
         for (const auto& [name, sql] : all) {

@@ -1,13 +1,13 @@
 #include "board/Server.h"
 
 #include <arpa/inet.h>
+#include <httplib.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <httplib.h>
 
 #include <atomic>
 #include <chrono>
@@ -34,7 +34,7 @@ using nlohmann::json;
 
 constexpr size_t MostBody = 64 * 1024;
 constexpr int KeepAliveSeconds = 5;
-constexpr size_t KeepAliveRequests = 1000;
+constexpr size_t KeepAliveRequests = 100000;
 constexpr int MostLimit = 100;
 constexpr int DefaultLimit = 20;
 // How long a board read may be served from memory; a cache in front may keep it as long.
@@ -211,6 +211,10 @@ class BoardHttp : public httplib::Server {
 public:
     explicit BoardHttp(int timeoutSeconds) : timeout_(timeoutSeconds) {}
 
+    // The library listens with a backlog of 5: clients that connect at
+    // once would wait a second for their SYN to be sent again.
+    void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+
 private:
     // Each connection, with its requests' bounds.
     bool process_and_close_socket(socket_t sock) override {
@@ -221,6 +225,9 @@ private:
                 "{\"error\":\"the board has too many connections\"}\n";
             ::send(sock, Busy, sizeof Busy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         } else {
+            // A reply goes out in a few writes: none of them waits for the last one's ACK.
+            const int on = 1;
+            ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             BoundedStream stream(sock, timeout_);
             for (size_t count = KeepAliveRequests; count > 0; --count) {
                 // Between two requests a connection may idle a while, no more.
@@ -270,7 +277,8 @@ public:
     void Forget(uint32_t seed) {
         std::lock_guard lock(mutex_);
         const std::string prefix = std::to_string(seed) + "/";
-        for (auto it = kept_.lower_bound(prefix); it != kept_.end() && it->first.starts_with(prefix);) {
+        for (auto it = kept_.lower_bound(prefix);
+             it != kept_.end() && it->first.starts_with(prefix);) {
             it = kept_.erase(it);
         }
     }
@@ -301,7 +309,8 @@ void Refuse(httplib::Response& res, int status, const std::string& reason, int r
         res.set_header("Retry-After", std::to_string(retryAfter));
     }
     res.set_header("Cache-Control", "no-store");
-    Reply(res, status, json{{"error", reason}}.dump(-1, ' ', false, json::error_handler_t::replace));
+    Reply(res, status,
+          json{{"error", reason}}.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 // The deepest nesting of a JSON text outside its strings: a body is refused
@@ -356,19 +365,17 @@ public:
             Common(req, res);
             return httplib::Server::HandlerResponse::Unhandled;
         });
-        http.Post("/api/runs", [this](const httplib::Request& req, httplib::Response& res) {
-            Post(req, res);
-        });
-        http.Get("/api/board", [this](const httplib::Request& req, httplib::Response& res) {
-            Read(req, res);
-        });
-        http.Get(R"(/api/runs/([^/]*))", [this](const httplib::Request& req, httplib::Response& res) {
-            One(req.matches[1], res);
-        });
+        http.Post("/api/runs",
+                  [this](const httplib::Request& req, httplib::Response& res) { Post(req, res); });
+        http.Get("/api/board",
+                 [this](const httplib::Request& req, httplib::Response& res) { Read(req, res); });
+        http.Get(R"(/api/runs/([^/]*))",
+                 [this](const httplib::Request& req, httplib::Response& res) {
+                     One(req.matches[1], res);
+                 });
         http.Get("/api/today", [](const httplib::Request&, httplib::Response& res) { Today(res); });
-        http.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
-            Health(res);
-        });
+        http.Get("/healthz",
+                 [this](const httplib::Request&, httplib::Response& res) { Health(res); });
         http.Options(R"(/api/.*)", [this](const httplib::Request& req, httplib::Response& res) {
             res.status = Allowed(req) ? 204 : 403;
         });
@@ -381,18 +388,18 @@ public:
         // path) gets a reason too.
         http.set_error_handler(httplib::Server::HandlerWithResponse(
             [](const httplib::Request&, httplib::Response& res) {
-            if (!res.body.empty()) {
-                return httplib::Server::HandlerResponse::Unhandled;
-            }
-            const int status = res.status;
-            const char* why = status == 413   ? "the body is larger than 64 KB"
-                              : status == 404 ? "no such thing here"
-                              : status == 414 ? "the address is too long"
-                              : status == 405 ? "not a method this path takes"
-                                              : "the request is not one the board reads";
-            Refuse(res, status, why);
-            return httplib::Server::HandlerResponse::Handled;
-        }));
+                if (!res.body.empty()) {
+                    return httplib::Server::HandlerResponse::Unhandled;
+                }
+                const int status = res.status;
+                const char* why = status == 413   ? "the body is larger than 64 KB"
+                                  : status == 404 ? "no such thing here"
+                                  : status == 414 ? "the address is too long"
+                                  : status == 405 ? "not a method this path takes"
+                                                  : "the request is not one the board reads";
+                Refuse(res, status, why);
+                return httplib::Server::HandlerResponse::Handled;
+            }));
     }
 
 private:
@@ -489,8 +496,16 @@ private:
         entry.Name = name;
         entry.Seed = *script.Seed;
         // Posted before: the run is there, whatever name comes with it now.
-        if (storage_.Get(entry.Id, entry, error) == Stored::Ok) {
-            return Answer(res, 200, entry);
+        switch (storage_.Get(entry.Id, entry, error)) {
+            case Stored::Ok:
+                return Answer(res, 200, entry);
+            case Stored::NotFound:
+                break;
+            case Stored::Busy:
+                return Refuse(res, 503, "the board's database is busy", 5);
+            default:
+                Say("cannot look a run up: " + error);
+                return Refuse(res, 503, "the board cannot store the run now", 30);
         }
         if (auto problem = MakeRunLink(script, options_.PageUrl, entry.Link)) {
             return Refuse(res, 400, "the run has no link: " + *problem);
@@ -543,8 +558,8 @@ private:
     void Read(const httplib::Request& req, httplib::Response& res) {
         uint32_t seed = 0;
         if (req.has_param("seed")) {
-            if (auto problem = ParseNumber<uint32_t>(req.get_param_value("seed"), 0, UINT32_MAX,
-                                                     seed)) {
+            if (auto problem =
+                    ParseNumber<uint32_t>(req.get_param_value("seed"), 0, UINT32_MAX, seed)) {
                 return Refuse(res, 400, "seed: " + *problem);
             }
         } else {
@@ -560,7 +575,8 @@ private:
         }
         int limit = DefaultLimit;
         if (req.has_param("limit")) {
-            if (auto problem = ParseNumber<int>(req.get_param_value("limit"), 1, MostLimit, limit)) {
+            if (auto problem =
+                    ParseNumber<int>(req.get_param_value("limit"), 1, MostLimit, limit)) {
                 return Refuse(res, 400, "limit: " + *problem);
             }
         }
@@ -596,7 +612,8 @@ private:
     }
 
     void One(const std::string& id, httplib::Response& res) {
-        const bool hex = id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
+        const bool hex =
+            id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
         Entry entry;
         std::string error;
         const Stored stored = hex ? storage_.Get(id, entry, error) : Stored::NotFound;
@@ -664,15 +681,21 @@ private:
         const uintmax_t size = fs::file_size(file, problem);
         std::ifstream in(file, std::ios::binary);
         std::string content(problem || size > MostFile ? 0 : size, '\0');
-        if (problem || size > MostFile || !in.read(content.data(), static_cast<std::streamsize>(size))) {
+        if (problem || size > MostFile ||
+            !in.read(content.data(), static_cast<std::streamsize>(size))) {
             return Refuse(res, 404, "no such page");
         }
         static const std::map<std::string, std::string> Types = {
-            {".html", "text/html; charset=utf-8"},      {".js", "text/javascript; charset=utf-8"},
-            {".wasm", "application/wasm"},              {".woff2", "font/woff2"},
-            {".txt", "text/plain; charset=utf-8"},      {".png", "image/png"},
-            {".webmanifest", "application/manifest+json"}, {".json", "application/json"},
-            {".svg", "image/svg+xml"},                  {".css", "text/css; charset=utf-8"},
+            {".html", "text/html; charset=utf-8"},
+            {".js", "text/javascript; charset=utf-8"},
+            {".wasm", "application/wasm"},
+            {".woff2", "font/woff2"},
+            {".txt", "text/plain; charset=utf-8"},
+            {".png", "image/png"},
+            {".webmanifest", "application/manifest+json"},
+            {".json", "application/json"},
+            {".svg", "image/svg+xml"},
+            {".css", "text/css; charset=utf-8"},
             {".ico", "image/x-icon"},
         };
         const auto type = Types.find(file.extension().string());
@@ -721,6 +744,7 @@ int Serve(const Options& options, Storage& storage, VerifierPool& verifiers) {
                      Printable(options.Host).c_str(), options.Port, std::strerror(errno));
         return 1;
     }
+    http.WidenBacklog();
     // SIGINT and SIGTERM stop the server between requests: one thread waits for them.
     sigset_t stop;
     sigemptyset(&stop);
@@ -734,9 +758,8 @@ int Serve(const Options& options, Storage& storage, VerifierPool& verifiers) {
         http.stop();
     });
     const bool v6 = options.Host.find(':') != std::string::npos;
-    std::printf("hekiraplane-board: listening on http://%s%s%s:%d/ (%d verifiers)\n",
-                v6 ? "[" : "", Printable(options.Host).c_str(), v6 ? "]" : "", port,
-                options.Jobs);
+    std::printf("hekiraplane-board: listening on http://%s%s%s:%d/ (%d verifiers)\n", v6 ? "[" : "",
+                Printable(options.Host).c_str(), v6 ? "]" : "", port, options.Jobs);
     std::fflush(stdout);
     const bool served = http.listen_after_bind();
     if (!signalled) {

@@ -23,7 +23,8 @@ const char* const Migrations[] = {
     " top_score INTEGER NOT NULL, posted INTEGER NOT NULL);"
     "CREATE INDEX entries_by_distance ON entries"
     " (seed, best_distance DESC, best_score DESC, posted, id);"
-    "CREATE INDEX entries_by_score ON entries (seed, top_score DESC, best_distance DESC, posted, id);",
+    "CREATE INDEX entries_by_score ON entries (seed, top_score DESC, best_distance DESC, posted, "
+    "id);",
 };
 
 constexpr const char* Columns =
@@ -56,10 +57,9 @@ public:
     }
 
     bool Open(const std::string& path, int64_t maxMegabytes, std::string& error) {
-        const int code = sqlite3_open_v2(path.c_str(), &db_,
-                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                             SQLITE_OPEN_NOMUTEX,
-                                         nullptr);
+        const int code = sqlite3_open_v2(
+            path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            nullptr);
         if (code != SQLITE_OK) {
             error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
             return false;
@@ -69,7 +69,8 @@ public:
         std::string pragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
         if (maxMegabytes > 0) {
             // A bound the board keeps below the disk's: past it, posts get 503 as on a full disk.
-            pragmas += "PRAGMA max_page_count=" + std::to_string(maxMegabytes * 1024 * 1024 / 4096) + ";";
+            pragmas +=
+                "PRAGMA max_page_count=" + std::to_string(maxMegabytes * 1024 * 1024 / 4096) + ";";
         }
         return Exec(pragmas.c_str(), error);
     }
@@ -94,8 +95,9 @@ public:
                                     " posted, id LIMIT ?"},
             {&byScore_, select + "WHERE seed = ? ORDER BY top_score DESC, best_distance DESC,"
                                  " posted, id LIMIT ?"},
-            {&rank_, "SELECT COUNT(*) FROM entries WHERE seed = ? AND (best_distance > ?"
-                     " OR (best_distance = ? AND best_score > ?))"},
+            {&rank_,
+             "SELECT COUNT(*) FROM entries WHERE seed = ? AND (best_distance > ?"
+             " OR (best_distance = ? AND best_score > ?))"},
             {&ping_, "SELECT 1"},
         };
         for (const auto& [statement, sql] : all) {

@@ -31,7 +31,8 @@ constexpr size_t MostAnswer = 64 + MostGames * 40;
 
 bool WriteAll(int fd, const char* data, size_t size, Clock::time_point deadline) {
     while (size > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             return false;
         }
@@ -68,7 +69,8 @@ bool ReadLine(int fd, std::string& buffer, std::string& line, size_t most,
         if (buffer.size() > most) {
             return false;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             late = true;
             return false;
@@ -176,7 +178,8 @@ int RunVerifier(long parent) {
         } else if (auto problem = ReplayRun(script, result)) {
             answer = refuse(*problem);
         } else {
-            answer = "ok " + std::to_string(result.Ticks) + " " + std::to_string(result.Games.size());
+            answer =
+                "ok " + std::to_string(result.Ticks) + " " + std::to_string(result.Games.size());
             for (const Game& game : result.Games) {
                 answer += "\n" + std::to_string(game.Distance) + " " + std::to_string(game.Score) +
                           " " + (game.Goal ? "1" : "0");
@@ -224,8 +227,9 @@ VerifierPool::Answer VerifierPool::Verify(std::string record) {
     {
         std::lock_guard lock(mutex_);
         if (jobs_.size() >= queue_) {
-            return {Outcome::Full, "every verifier is busy and " + std::to_string(queue_) +
-                                       " runs are waiting", {}};
+            return {Outcome::Full,
+                    "every verifier is busy and " + std::to_string(queue_) + " runs are waiting",
+                    {}};
         }
         jobs_.push_back(job);
     }
@@ -291,9 +295,9 @@ VerifierPool::Answer VerifierPool::Run(Child& child, const std::string& record) 
         // Whatever it was doing, this one is done with.
         Stop(child);
         answer.What = Outcome::Failed;
-        answer.Error = late ? "the run took longer than " + std::to_string(seconds_) +
-                                  " s to verify"
-                            : "the verifier stopped on this run";
+        answer.Error = late
+                           ? "the run took longer than " + std::to_string(seconds_) + " s to verify"
+                           : "the verifier stopped on this run";
         return answer;
     }
     std::string_view text(line);
