@@ -16,6 +16,37 @@ const BoardNameKey = "hekiraplane-board-name";
 const BoardSeenKey = "hekiraplane-board-seen";
 // A board's text shown at most this long: a reason, a name.
 const BoardTextLimit = 200;
+// The most of an answer the page reads: twenty entries with links of the
+// longest runs fit many times over.
+const BoardAnswerLimit = 4 << 20;
+
+// An answer's body as text, refused past `limit` bytes before more of it is
+// held.
+async function boundedText(response, limit = BoardAnswerLimit) {
+  const told = Number(response.headers.get("Content-Length"));
+  if (told > limit) throw Object.assign(new Error(`the board's answer has more than ${limit} bytes`), { answered: true });
+  if (!response.body || !response.body.getReader) return response.text();
+  const reader = response.body.getReader();
+  const parts = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.length;
+    if (size > limit) {
+      reader.cancel();
+      throw Object.assign(new Error(`the board's answer has more than ${limit} bytes`), { answered: true });
+    }
+    parts.push(value);
+  }
+  const bytes = new Uint8Array(size);
+  let at = 0;
+  for (const part of parts) {
+    bytes.set(part, at);
+    at += part.length;
+  }
+  return new TextDecoder().decode(bytes);
+}
 
 // The board's address, ending in "/": the one the page was built with, or
 // null when the page's own origin is to be asked.
@@ -133,8 +164,9 @@ function createBoard(host) {
       headers: { Accept: "application/json" }, credentials: "omit", cache: fresh ? "no-cache" : "default",
     });
     if (!response.ok) throw Object.assign(new Error(`the board answered ${response.status}`), { answered: true });
+    const text = await boundedText(response);
     try {
-      return await response.json();
+      return JSON.parse(text);
     } catch (error) {
       throw Object.assign(new Error("the board's answer is not JSON"), { answered: true });
     }
@@ -244,7 +276,7 @@ function createBoard(host) {
         credentials: "omit",
         body: JSON.stringify(name ? { run: runToPost(), name } : { run: runToPost() }),
       });
-      const text = await response.text();
+      const text = await boundedText(response, 1 << 20);
       let body = null;
       try {
         body = JSON.parse(text);
@@ -254,7 +286,8 @@ function createBoard(host) {
       answer = { status: response.status, body, text, retry: retryAfter(response.headers.get("Retry-After")) };
     } catch (error) {
       answer = null;
-      tell(`Posting needs the network: the board at ${new URL(base).host} cannot be reached.`, true);
+      tell(error.answered ? `The board's answer cannot be read: ${boardText(error.message)}.`
+        : `Posting needs the network: the board at ${new URL(base).host} cannot be reached.`, true);
     }
     posting = false;
     postButton.disabled = false;
@@ -335,4 +368,4 @@ function createBoard(host) {
   };
 }
 
-if (typeof module === "object") module.exports = { bakedBoard, retryAfter, cleanName, describeAnswer, boardText };
+if (typeof module === "object") module.exports = { bakedBoard, retryAfter, cleanName, describeAnswer, boardText, boundedText };

@@ -6,7 +6,7 @@
 const path = require("path");
 const site = process.argv[2];
 const { utcDate, parseDate, formatDate } = require(path.resolve(site, "today.js"));
-const { retryAfter, cleanName, describeAnswer, boardText } = require(path.resolve(site, "board.js"));
+const { retryAfter, cleanName, describeAnswer, boardText, boundedText } = require(path.resolve(site, "board.js"));
 const { boardAddress, withBoard } = require(path.resolve(__dirname, "../../web/board-url.js"));
 const { wrapCore } = require(path.resolve(site, "core.js"));
 const HekiraModule = require(path.resolve(site, "hekiraplane.js"));
@@ -103,9 +103,33 @@ for (const [url, told] of [
   check(`BOARD_URL "${url}" refused`, [run.status, run.stderr.includes(told)], [2, true]);
 }
 
+// An answer from the board is read only up to a bound, however it comes.
+async function answers() {
+  const streamed = (chunks) => new Response(new ReadableStream({
+    pull(controller) {
+      if (chunks.length) controller.enqueue(chunks.shift());
+      else controller.close();
+    },
+  }));
+  const read = (response, limit) => boundedText(response, limit).then((text) => ({ text }), (error) => ({ error: error.message }));
+  const limit = 1000;
+  for (const [what, response, out] of [
+    ["a short answer", new Response('{"entries":[]}'), { text: '{"entries":[]}' }],
+    ["an answer as long as the bound", streamed([new Uint8Array(600).fill(97), new Uint8Array(400).fill(98)]), { text: "a".repeat(600) + "b".repeat(400) }],
+    ["a stream past the bound", streamed([new Uint8Array(600), new Uint8Array(401)]), { error: "the board's answer has more than 1000 bytes" }],
+    ["an endless stream", new Response(new ReadableStream({ pull: (c) => c.enqueue(new Uint8Array(300)) })),
+      { error: "the board's answer has more than 1000 bytes" }],
+    ["a length told past the bound", new Response("x", { headers: { "Content-Length": "5000" } }),
+      { error: "the board's answer has more than 1000 bytes" }],
+    ["UTF-8 split across chunks", streamed([new Uint8Array([0xe3, 0x81]), new Uint8Array([0x82])]), { text: "\u3042" }],
+  ]) {
+    check(`boundedText: ${what}`, await read(response, limit), out);
+  }
+}
+
 // Today's seed from the module is the desktop game's (tests/today_test.cpp
 // pins these), and a date that is not one has none.
-HekiraModule({ wasmBinary: require("fs").readFileSync(path.join(site, "hekiraplane.wasm")) }).then((module) => {
+answers().then(() => HekiraModule({ wasmBinary: require("fs").readFileSync(path.join(site, "hekiraplane.wasm")) })).then((module) => {
   const core = wrapCore(module);
   for (const [y, m, d, seed] of [
     [1970, 1, 1, 2462723854], [1969, 12, 31, 920564995], [2000, 2, 29, 1522999083],
