@@ -47,6 +47,19 @@ function withBoard(page, url) {
   });
 }
 
+// The board's origin that a built page names, or null: for a server that
+// sends the page's Content-Security-Policy in a header (web/serve.js), whose
+// connect-src must then name it too.
+function boardOrigin(page) {
+  const meta = /<meta name="hekira-board" content="([^"]+)">/.exec(page);
+  if (!meta) return null;
+  try {
+    return new URL(meta[1].replace(/&amp;/g, "&")).origin;
+  } catch (error) {
+    return null;
+  }
+}
+
 if (require.main === module) {
   if (process.argv.length !== 4) {
     console.error("usage: board-url.js IN OUT (BOARD_URL in the environment)");
@@ -58,4 +71,4 @@ if (require.main === module) {
   fs.writeFileSync(process.argv[3], page);
 }
 
-module.exports = { boardAddress, withBoard };
+module.exports = { boardAddress, withBoard, boardOrigin };

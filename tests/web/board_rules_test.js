@@ -7,7 +7,7 @@ const path = require("path");
 const site = process.argv[2];
 const { utcDate, parseDate, formatDate } = require(path.resolve(site, "today.js"));
 const { retryAfter, cleanName, describeAnswer, boardText, boundedText } = require(path.resolve(site, "board.js"));
-const { boardAddress, withBoard } = require(path.resolve(__dirname, "../../web/board-url.js"));
+const { boardAddress, withBoard, boardOrigin } = require(path.resolve(__dirname, "../../web/board-url.js"));
 const { wrapCore } = require(path.resolve(site, "core.js"));
 const HekiraModule = require(path.resolve(site, "hekiraplane.js"));
 const { spawnSync } = require("child_process");
@@ -94,6 +94,9 @@ for (const [what, page, url, out] of [
 ]) {
   check(`BOARD_URL: ${what}`, withBoard(page, boardAddress(url)), out);
 }
+check("the origin a built page names", boardOrigin(withBoard('<meta name="hekira-board" content="">', boardAddress("https://b.example:444/x?"))),
+  "https://b.example:444");
+check("a page built without a board names none", boardOrigin('<meta name="hekira-board" content="">'), null);
 for (const [url, told] of [
   ["board.example", "not an address"], ["ftp://board.example/", "over http or https"],
   ["https://me:secret@board.example/", "a user or password"], ["https://board.example/?x=1", "no query or fragment"],
