@@ -101,6 +101,12 @@ $(WEB_SITE)/%: web/%
 	@mkdir -p $(WEB_SITE)
 	@cp $< $@
 
+# The page's scripts without their comments and spaces, their names kept: a
+# third less to download (web/ holds them as written).
+$(WEB_SITE)/%.js: web/%.js web/web.mk
+	@mkdir -p $(WEB_SITE)
+	@uglifyjs $< -o $@.new && mv $@.new $@
+
 # BOARD_URL=https://board.example/ builds the page for that board: its
 # address in the page, its origin in the page's connect-src. The page is
 # made again whenever BOARD_URL differs from the last build's.
