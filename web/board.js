@@ -347,7 +347,7 @@ function createBoard(host) {
   }
   const probe = ask("api/today")
     .then((today) => {
-      if (!today || typeof today !== "object") throw new Error("not a board");
+      if (!today || !Number.isSafeInteger(today.seed)) throw Object.assign(new Error("not a board"), { answered: true });
       if (!baked) keep(BoardSeenKey, "1");
       found();
     })
