@@ -1,11 +1,14 @@
-// The service worker: keeps every file of the site in one cache named by the
-// content of them all, and answers the page from it, so that the page plays
-// with the network gone. `make-sw.js` fills in Site when the site is built:
-// each file's SHA-256, and the version made from them.
+// The service worker: keeps every file of the site in one cache named by its
+// scope and the content of them all, and answers the page from it, so that
+// the page plays with the network gone. `make-sw.js` fills in Site when the
+// site is built: each file's SHA-256, and the version made from them.
 "use strict";
 
 const Site = null;
-const CacheName = `hekiraplane-${Site.version}`;
+// Other copies of the page on this origin (/a/ and /b/) keep caches of
+// their own: this worker removes only its own scope's older ones.
+const ScopeCaches = `hekiraplane ${self.registration.scope} `;
+const CacheName = `${ScopeCaches}${Site.version}`;
 
 const hex = (buffer) => [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, "0")).join("");
 
@@ -38,7 +41,7 @@ self.addEventListener("message", (event) => {
 
 self.addEventListener("activate", (event) => {
   event.waitUntil(caches.keys().then((names) => Promise.all(names
-    .filter((name) => name.startsWith("hekiraplane-") && name !== CacheName)
+    .filter((name) => name.startsWith(ScopeCaches) && name !== CacheName)
     .map((name) => caches.delete(name)))));
 });
 
