@@ -17,12 +17,9 @@ Placement PlaceIn(int width, int height) {
 
 namespace {
 
-// The rectangles handed to SDL, each an X request of its own: under twice
-// the changed pixels in a tick of play. In a tick of many rings they can
-// number more than a present takes, and the last one would then take in all
-// the rest: such a tick is sent in fewer, larger ones.
-constexpr DamageMap::Merging Sending{2, 18, 0};
-constexpr DamageMap::Merging Crowded{2, 20, 0};
+// The rectangles handed to SDL, each an X request of its own, which the X
+// server pays for more than for its pixels: a few large ones a band of rows.
+constexpr DamageMap::Banding Sending = DamageMap::Bands;
 
 std::string SdlSays() {
     return std::string("; SDL says: ") + SDL_GetError();
@@ -348,11 +345,7 @@ bool GameWindow::PresentSurface(Painter& painter, Canvas& canvas, std::span<cons
         PaintLabels(painter, canvas, labels, kept);
         // Composed run by run, row by row, where memory is touched least.
         painter.PaintDamage(canvas, labels, canvas.Damage(), layout_, picture, pitch);
-        send_.Add(canvas.Damage());
-        int sent = send_.Rectangles(areas_, Sending);
-        if (sent == static_cast<int>(areas_.size())) {
-            sent = send_.Rectangles(areas_, Crowded);
-        }
+        const int sent = send_.BandRectangles(areas_, Sending, &canvas.Damage());
         for (int i = 0; i < sent; ++i) {
             const CanvasRect& r = areas_[static_cast<size_t>(i)];
             Keep({r.Left, r.Top, r.Width, r.Height}, target, inPlace);

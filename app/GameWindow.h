@@ -108,9 +108,9 @@ private:
         LabelBox Area;
     };
     std::vector<ChangedLabel> changed_;
-    // The canvas pixels to send, and their rectangles: the canvas's damage,
-    // and of a changed label's box only the pixels that differ from what is
-    // shown (the box is larger than the text, and only the text changes).
+    // The pixels to send beside the canvas's damage: of a changed label's box
+    // only those that differ from what is shown (the box is larger than the
+    // text, and only the text changes).
     DamageMap send_;
     std::array<CanvasRect, DamageMap::MaxRectangles> areas_;
     // A label's area composed aside, at its place in the picture, in rows from
