@@ -70,8 +70,8 @@ void SwapRedBlue(const COLORREF* __restrict source, uint32_t* __restrict target,
 // The same as SwapRedBlue or a copy, for whole aligned 16-byte blocks, past
 // the caches: the target is memory the display reads, not this program, and a
 // line written whole need not be read in first.
-void StreamRow(const COLORREF* __restrict source, uint32_t* __restrict target, int count,
-               bool swap) {
+[[gnu::always_inline]] inline void StreamRow(const COLORREF* __restrict source,
+                                             uint32_t* __restrict target, int count, bool swap) {
     const __m128i green = _mm_set1_epi32(0x0000FF00);
     const __m128i low = _mm_set1_epi32(0x000000FF);
     for (int x = 0; x < count; x += 4) {
@@ -220,11 +220,38 @@ void Painter::PaintDamage(const Canvas& canvas, std::span<const Label> labels,
     constexpr int Group = 16;
     auto* target = static_cast<std::byte*>(pixels);
     FindInk(labels);
+#if defined(__SSE2__)
+    // Rows that no label's text crosses are only the canvas: each marked
+    // group goes straight over as one whole line, with no loop of its own.
+    const bool streamed = (layout == ColorrefLayout || layout == XrgbLayout) &&
+                          reinterpret_cast<uintptr_t>(pixels) % 64 == 0 && pitch % 64 == 0;
+    const bool swap = layout == XrgbLayout;
+#endif
     for (int y = 0; y < CanvasHeight; ++y) {
         if (!damage.Damaged(y)) {
             continue;
         }
         const DamageMap::Row& row = damage.Bits(y);
+#if defined(__SSE2__)
+        bool inked = false;
+        for (const Inked& ink : inked_) {
+            inked = inked || (ink.Top <= y && y < ink.Bottom);
+        }
+        if (streamed && !inked) {
+            const COLORREF* source = canvas.Pixels() + static_cast<size_t>(y) * CanvasWidth;
+            auto* line = reinterpret_cast<uint32_t*>(target + static_cast<ptrdiff_t>(y) * pitch);
+            for (int w = 0; w < DamageMap::Words; ++w) {
+                const uint64_t word = row[static_cast<size_t>(w)];
+                for (int g = 0; g < 64 / Group && word >> (g * Group) != 0; ++g) {
+                    if ((word >> (g * Group) & 0xFFFF) != 0) {
+                        const int x = w * 64 + g * Group;
+                        StreamRow(source + x, line + x, Group, swap);
+                    }
+                }
+            }
+            continue;
+        }
+#endif
         int from = -1;  // where the run of marked groups began
         for (int x = 0; x < CanvasWidth; x += Group) {
             const uint64_t word = row[static_cast<size_t>(x / 64)];
