@@ -370,7 +370,7 @@ pid_t WineServerPid(const char* prefix) {
         const std::string dir = std::string("/proc/") + entry->d_name;
         std::ifstream comm(dir + "/comm");
         std::string name;
-        if (!(comm >> name) || name != "wineserver") {
+        if (!(comm >> name) || name.rfind("wineserver", 0) != 0) {  // or wineserver64
             continue;
         }
         std::ifstream environment(dir + "/environ");
