@@ -3,7 +3,6 @@
 
 #include <dirent.h>
 #include <sys/types.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -93,8 +92,7 @@ inline pid_t XServerPid(const char* display) {
         }
         while (const dirent* fd = readdir(dir)) {
             char target[64];
-            const ssize_t n =
-                readlink((fds + "/" + fd->d_name).c_str(), target, sizeof target - 1);
+            const ssize_t n = readlink((fds + "/" + fd->d_name).c_str(), target, sizeof target - 1);
             if (n > 0 && sockets.count(std::string(target, static_cast<size_t>(n)))) {
                 found = pid;
                 break;

@@ -455,8 +455,9 @@ int main(int argc, char** argv) {
         // play is measured as the two together.
         const pid_t server = XServerPid(std::getenv("DISPLAY"));
         if (server <= 0) {
-            Fail("cannot find the X server's process (it must be this user's, on a local "
-                 "display)");
+            Fail(
+                "cannot find the X server's process (it must be this user's, on a local "
+                "display)");
         }
         std::vector<double> idle, peak, bareIdle, barePlay, barePeak, sent, changed, merged;
         std::vector<double> rectangles, idleRatio, playRatio, aloneRatio, gameOwn, gameServer;
@@ -505,8 +506,7 @@ int main(int argc, char** argv) {
                 merged.push_back(bytes.Left);
             }
             idleRatio.push_back(idle.back() / bareIdle.back());
-            playRatio.push_back((gameOwn.back() + gameServer.back()) /
-                                (floor.Own + floor.Server));
+            playRatio.push_back((gameOwn.back() + gameServer.back()) / (floor.Own + floor.Server));
             aloneRatio.push_back(gameOwn.back() / barePlay.back());
             peak.push_back(PeakMb(g.Pid()));
             CloseGame(g);
@@ -592,8 +592,7 @@ int main(int argc, char** argv) {
         SummaryLine(
             "window: CPU in play, game + X server, x the floor (a bare window showing a 16 x 16 "
             "square a tick + X server)",
-            Format("%.2f x", playTimes.Median) +
-                Format(" (%.3f %%", own.Median + xOwn.Median) +
+            Format("%.2f x", playTimes.Median) + Format(" (%.3f %%", own.Median + xOwn.Median) +
                 Format(" against %.3f %% of a core)", floorCpu.Median + xFloor.Median),
             Format("at most %.1f x", PlayGoal), playTimes.Median <= PlayGoal);
         std::printf("SUMMARY\t%s\t%.2f x (%.3f %% of a core)\t-\t-\n",
@@ -601,10 +600,11 @@ int main(int argc, char** argv) {
                     alone.Median, own.Median);
         SummaryLine("window: peak resident size", Format("%.1f MB", peakMb.Median),
                     Format("under %.0f MB", MemoryGoal), peakMb.Median < MemoryGoal);
-        std::printf("SUMMARY\t%s\t%.1f rectangles, %.0f bytes (%.2f x the changed pixels' "
-                    "bytes)\t-\t-\n",
-                    "window: sent to the display per stage tick", drawings.Median,
-                    sentBytes.Median, sentBytes.Median / std::max(1.0, changedBytes.Median));
+        std::printf(
+            "SUMMARY\t%s\t%.1f rectangles, %.0f bytes (%.2f x the changed pixels' "
+            "bytes)\t-\t-\n",
+            "window: sent to the display per stage tick", drawings.Median, sentBytes.Median,
+            sentBytes.Median / std::max(1.0, changedBytes.Median));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "desktop bench: %s\n", e.what());
         XCloseDisplay(display);

@@ -494,12 +494,13 @@ int main(int argc, char** argv) {
             stageRatios.push_back(win.StageAll[i] / bare.KeysAll[i]);
         }
         const double stageRatio = Summarise(stageRatios).Median;
-        Line("Windows under Wine: CPU in the stage, the game + wineserver + X, x the bare window "
-             "with the same keys held (+ wineserver + X)",
-             Format("%.2f", stageRatio) + "x (" + Spread(stageRatios, "%.2f") + "); " +
-                 Format("%.3f", Summarise(win.StageAll).Median) + " % of a core against " +
-                 Format("%.3f", Summarise(bare.KeysAll).Median) + " %",
-             "at most " + Format("%.1f", StageGoal) + "x", Met(stageRatio <= StageGoal));
+        Line(
+            "Windows under Wine: CPU in the stage, the game + wineserver + X, x the bare window "
+            "with the same keys held (+ wineserver + X)",
+            Format("%.2f", stageRatio) + "x (" + Spread(stageRatios, "%.2f") + "); " +
+                Format("%.3f", Summarise(win.StageAll).Median) + " % of a core against " +
+                Format("%.3f", Summarise(bare.KeysAll).Median) + " %",
+            "at most " + Format("%.1f", StageGoal) + "x", Met(stageRatio <= StageGoal));
         Line("Windows under Wine: CPU in the stage, the game's process",
              both(win, lin, &Figures::Stage, " % of a core", "%.3f") + besideBare + times(stage) +
                  "; the bare window with the same keys held " + Format("%.3f", withKeys) + " % (" +

@@ -67,30 +67,29 @@ void SwapRedBlue(const COLORREF* __restrict source, uint32_t* __restrict target,
 }
 
 #if defined(__SSE2__)
-// The same as SwapRedBlue or a copy, for whole aligned 16-byte blocks, past
-// the caches: the target is memory the display reads, not this program, and a
-// line written whole need not be read in first.
-[[gnu::always_inline]] inline void StreamRow(const COLORREF* __restrict source,
-                                             uint32_t* __restrict target, int count, bool swap) {
+// SwapRedBlue or a copy of one 16-pixel group, a whole 64-byte line, onto a
+// line. Ordinary stores: the X server reads the line from this core's cache
+// sooner than from memory (streamed past the caches, play cost more).
+[[gnu::always_inline]] inline void CopyGroup(const COLORREF* __restrict source,
+                                             uint32_t* __restrict target, bool swap) {
     const __m128i green = _mm_set1_epi32(0x0000FF00);
     const __m128i low = _mm_set1_epi32(0x000000FF);
-    for (int x = 0; x < count; x += 4) {
+    for (int x = 0; x < 16; x += 4) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
         if (swap) {
             v = _mm_or_si128(
                 _mm_or_si128(_mm_and_si128(v, green), _mm_and_si128(_mm_srli_epi32(v, 16), low)),
                 _mm_slli_epi32(_mm_and_si128(v, low), 16));
         }
-        _mm_stream_si128(reinterpret_cast<__m128i*>(target + x), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(target + x), v);
     }
 }
 #endif
 
 // The canvas in the area, row by row, into the target, by the cheapest loop
 // the layout allows: a copy, a fixed swap, or any layout pixel by pixel.
-// `stream`: past the caches where the rows allow it.
 void CopyCanvas(const Canvas& canvas, Edges area, PixelLayout layout, std::byte* target,
-                int pitch, bool stream = false) {
+                int pitch) {
     const int left = area.Left, count = area.Right - area.Left;
     if (count <= 0)
         return;
@@ -99,15 +98,6 @@ void CopyCanvas(const Canvas& canvas, Edges area, PixelLayout layout, std::byte*
         const COLORREF* __restrict source = pixels + static_cast<size_t>(y) * CanvasWidth + left;
         auto* __restrict row =
             reinterpret_cast<uint32_t*>(target + static_cast<ptrdiff_t>(y) * pitch) + left;
-#if defined(__SSE2__)
-        if (stream && count % 4 == 0 && reinterpret_cast<uintptr_t>(row) % 16 == 0 &&
-            (layout == ColorrefLayout || layout == XrgbLayout)) {
-            StreamRow(source, row, count, layout == XrgbLayout);
-            continue;
-        }
-#else
-        (void)stream;
-#endif
         if (layout == ColorrefLayout) {
             std::memcpy(row, source, static_cast<size_t>(count) * sizeof(uint32_t));
         } else if (layout == XrgbLayout) {
@@ -223,8 +213,8 @@ void Painter::PaintDamage(const Canvas& canvas, std::span<const Label> labels,
 #if defined(__SSE2__)
     // Rows that no label's text crosses are only the canvas: each marked
     // group goes straight over as one whole line, with no loop of its own.
-    const bool streamed = (layout == ColorrefLayout || layout == XrgbLayout) &&
-                          reinterpret_cast<uintptr_t>(pixels) % 64 == 0 && pitch % 64 == 0;
+    const bool lined = (layout == ColorrefLayout || layout == XrgbLayout) &&
+                       reinterpret_cast<uintptr_t>(pixels) % 64 == 0 && pitch % 64 == 0;
     const bool swap = layout == XrgbLayout;
 #endif
     for (int y = 0; y < CanvasHeight; ++y) {
@@ -237,7 +227,7 @@ void Painter::PaintDamage(const Canvas& canvas, std::span<const Label> labels,
         for (const Inked& ink : inked_) {
             inked = inked || (ink.Top <= y && y < ink.Bottom);
         }
-        if (streamed && !inked) {
+        if (lined && !inked) {
             const COLORREF* source = canvas.Pixels() + static_cast<size_t>(y) * CanvasWidth;
             auto* line = reinterpret_cast<uint32_t*>(target + static_cast<ptrdiff_t>(y) * pitch);
             for (int w = 0; w < DamageMap::Words; ++w) {
@@ -245,7 +235,7 @@ void Painter::PaintDamage(const Canvas& canvas, std::span<const Label> labels,
                 for (int g = 0; g < 64 / Group && word >> (g * Group) != 0; ++g) {
                     if ((word >> (g * Group) & 0xFFFF) != 0) {
                         const int x = w * 64 + g * Group;
-                        StreamRow(source + x, line + x, Group, swap);
+                        CopyGroup(source + x, line + x, swap);
                     }
                 }
             }
@@ -262,18 +252,14 @@ void Painter::PaintDamage(const Canvas& canvas, std::span<const Label> labels,
             if ((word >> (x % 64) & 0xFFFF) != 0) {
                 from = from < 0 ? x : from;
             } else if (from >= 0) {
-                Compose(canvas, labels, {from, y, x - from, 1}, layout, target, pitch, true);
+                Compose(canvas, labels, {from, y, x - from, 1}, layout, target, pitch);
                 from = -1;
             }
         }
         if (from >= 0) {
-            Compose(canvas, labels, {from, y, CanvasWidth - from, 1}, layout, target, pitch, true);
+            Compose(canvas, labels, {from, y, CanvasWidth - from, 1}, layout, target, pitch);
         }
     }
-#if defined(__SSE2__)
-    // The streamed rows are all in memory before the display is told of them.
-    _mm_sfence();
-#endif
 }
 
 LabelBox Painter::InkOf(size_t index, const Label& label) const {
@@ -304,9 +290,9 @@ void Painter::FindInk(std::span<const Label> labels) {
 }
 
 void Painter::Compose(const Canvas& canvas, std::span<const Label> labels, const CanvasRect& area,
-                      PixelLayout layout, std::byte* target, int pitch, bool stream) {
+                      PixelLayout layout, std::byte* target, int pitch) {
     const Edges clip{area.Left, area.Top, area.Left + area.Width, area.Top + area.Height};
-    CopyCanvas(canvas, clip, layout, target, pitch, stream);
+    CopyCanvas(canvas, clip, layout, target, pitch);
     for (const Inked& ink : inked_) {
         if (ink.Left < clip.Right && clip.Left < ink.Right && ink.Top < clip.Bottom &&
             clip.Top < ink.Bottom) {

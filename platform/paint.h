@@ -60,10 +60,9 @@ private:
     void Refresh(size_t index, const Label& label);
     // Prepares the labels and finds where their text falls, into inked_.
     void FindInk(std::span<const Label> labels);
-    // The canvas within `clip` (on the canvas), the labels' text over it;
-    // `stream`: the canvas written past the caches where it can be.
+    // The canvas within `clip` (on the canvas), the labels' text over it.
     void Compose(const Canvas& canvas, std::span<const Label> labels, const CanvasRect& clip,
-                 PixelLayout layout, std::byte* target, int pitch, bool stream = false);
+                 PixelLayout layout, std::byte* target, int pitch);
 
     std::unique_ptr<TextRenderer> text_;
     std::unique_ptr<ClientImage> image_;

@@ -100,7 +100,8 @@ TEST(DamageBands, CoverBothMapsWithFewTightRectanglesABand) {
             ASSERT_TRUE(r.Width > 0 && r.Height > 0 && r.Left >= 0 && r.Top >= 0 &&
                         r.Left + r.Width <= CanvasWidth && r.Top + r.Height <= CanvasHeight)
                 << at.str() << " is off the canvas or empty";
-            EXPECT_EQ(r.Top / Rows, (r.Top + r.Height - 1) / Rows) << at.str() << " leaves its band";
+            EXPECT_EQ(r.Top / Rows, (r.Top + r.Height - 1) / Rows)
+                << at.str() << " leaves its band";
             const int right = r.Left + r.Width, bottom = r.Top + r.Height;
             EXPECT_TRUE(AnyMarked(*damage, *also, r.Top, r.Left, right)) << at.str() << ": top";
             EXPECT_TRUE(AnyMarked(*damage, *also, bottom - 1, r.Left, right))
@@ -140,8 +141,8 @@ TEST(DamageBands, TooLittleRoomOnlyMakesTheLastRectangleLarger) {
                 continue;
             bool in = false;
             for (const CanvasRect& r : rects)
-                in = in || (x >= r.Left && x < r.Left + r.Width && y >= r.Top &&
-                            y < r.Top + r.Height);
+                in = in ||
+                     (x >= r.Left && x < r.Left + r.Width && y >= r.Top && y < r.Top + r.Height);
             ASSERT_TRUE(in) << "(" << x << ", " << y << ") is in no rectangle";
         }
 }

@@ -526,16 +526,16 @@ TEST_F(Painting, DamageIsPaintedInWholeGroupsAndNothingElsewhere) {
                     for (int g = x & ~15; g < (x & ~15) + 16; ++g)
                         inGroup |= damage->Contains(g, y);
                     const uint32_t image = (*expected)[y * CanvasWidth + x];
-                    const uint32_t laid = t.Layout.RedShift == 0
-                                              ? image
-                                              : (image & 0xFF00) | (image >> 16 & 0xFF) |
-                                                    (image & 0xFF) << 16;
+                    const uint32_t laid =
+                        t.Layout.RedShift == 0
+                            ? image
+                            : (image & 0xFF00) | (image >> 16 & 0xFF) | (image & 0xFF) << 16;
                     const uint32_t want = inGroup ? laid : Untouched;
                     const uint32_t got = target[y * CanvasWidth + x];
                     if (got != want && wrong++ < 3) {
-                        ADD_FAILURE() << "at " << x << "," << y
-                                      << (inGroup ? " (marked)" : " (not)") << ": " << std::hex
-                                      << got << ", expected " << want;
+                        ADD_FAILURE()
+                            << "at " << x << "," << y << (inGroup ? " (marked)" : " (not)") << ": "
+                            << std::hex << got << ", expected " << want;
                     }
                 }
             }
