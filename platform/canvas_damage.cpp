@@ -158,7 +158,7 @@ int DamageMap::Rectangles(std::span<CanvasRect> out, const Merging& merging) con
 
 namespace {
 
-// The bits of columns [from, to) of a row.
+// Whether the row marks any of columns [from, to).
 bool AnyIn(const DamageMap::Row& row, int from, int to) {
     const int first = from >> 6, last = (to - 1) >> 6;
     for (int w = first; w <= last; ++w) {
