@@ -526,8 +526,9 @@ std::optional<std::string> MakeRunLink(const KeyScript& script, std::string_view
     const std::vector<uint8_t> payload = Payload(script);
     const size_t length = site.size() + Mark.size() + (payload.size() * 4 + 2) / 3;
     if (length > MostLinkLength) {
-        return "its link would be " + std::to_string(length) + " characters long, more than the " +
-               std::to_string(MostLinkLength) + " a browser opens: share the record itself";
+        return "the record's link would be " + std::to_string(length) +
+               " characters long, more than the " + std::to_string(MostLinkLength) +
+               " a browser opens: share the record itself";
     }
     std::string made = std::string(site) + std::string(Mark) + Base64Url(payload);
     // Read back before it is handed out: a link that would replay another

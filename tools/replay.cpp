@@ -79,8 +79,10 @@ constexpr int64_t ProgressFrom = 100'000;
 
 class Progress {
 public:
-    explicit Progress(int64_t ticks)
-        : ticks_(ticks), shown_(ticks >= ProgressFrom && ::isatty(STDERR_FILENO)) {}
+    // `quiet`: the terminal shows the trace instead, which a line rewritten
+    // in place would garble.
+    Progress(int64_t ticks, bool quiet)
+        : ticks_(ticks), shown_(ticks >= ProgressFrom && !quiet && ::isatty(STDERR_FILENO)) {}
     ~Progress() {
         if (drawn_) {
             std::fprintf(stderr, "\r%*s\r", width_, "");
@@ -126,7 +128,7 @@ public:
         }
 
         size_t next = 0;
-        Progress progress(ticks_);
+        Progress progress(ticks_, options_.TracePath == "-" && ::isatty(STDOUT_FILENO));
         for (int64_t tick = 1; tick <= ticks_ && !MainForm::Ended; ++tick) {
             progress.At(tick);
             bool closed = false;

@@ -39,10 +39,20 @@ self.addEventListener("message", (event) => {
   if (event.data === "take-over") self.skipWaiting();
 });
 
+// A cache of an earlier worker, named by its version alone, is this scope's
+// when every file in it is: the site's files all lie in its one folder.
+async function ofThisScope(name) {
+  const scope = self.registration.scope;
+  const requests = await (await caches.open(name)).keys();
+  return requests.every(({ url }) => url.startsWith(scope) && !url.slice(scope.length).includes("/"));
+}
+
 self.addEventListener("activate", (event) => {
-  event.waitUntil(caches.keys().then((names) => Promise.all(names
-    .filter((name) => name.startsWith(ScopeCaches) && name !== CacheName)
-    .map((name) => caches.delete(name)))));
+  event.waitUntil(caches.keys().then((names) => Promise.all(names.map(async (name) => {
+    const older = name.startsWith(ScopeCaches) ? name !== CacheName
+      : /^hekiraplane-[0-9a-f]{16}$/.test(name) && await ofThisScope(name);
+    if (older) await caches.delete(name);
+  }))));
 });
 
 self.addEventListener("fetch", (event) => {

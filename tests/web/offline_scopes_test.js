@@ -51,6 +51,20 @@ const { step, finish } = namedSteps(outDir, "offline-scopes", () => current, "Ch
     expect(`${copy}: its build`, await page.evaluate(() => document.body.dataset.build || "a"), copy);
   };
 
+  // Caches as workers before scopes had them, named by version alone: each
+  // goes when its own copy's worker takes over, and not before.
+  const earlier = { a: "hekiraplane-00000000000000aa", b: "hekiraplane-00000000000000bb" };
+  await step("caches of earlier workers, one for each copy", async () => {
+    const page = pages.a;
+    current = page;
+    await page.goto(`${server.address}index.html`);
+    await page.evaluate(async (names) => {
+      for (const [copy, name] of Object.entries(names)) {
+        await (await caches.open(name)).put(`${copy}/index.html`, new Response("an earlier build"));
+      }
+    }, earlier);
+  });
+
   await step("each copy, visited once, keeps its offline copy beside the other's", async () => {
     for (const copy of ["a", "b"]) {
       const page = pages[copy];
@@ -59,6 +73,14 @@ const { step, finish } = namedSteps(outDir, "offline-scopes", () => current, "Ch
       await page.evaluate(() => Promise.race([navigator.serviceWorker.ready,
         new Promise((resolve, reject) => setTimeout(() => reject(new Error("no service worker active within 20 s")), 20000))]));
       await plays(copy);
+      // The worker may still be activating: its clearing is waited for.
+      for (let wait = 0; ; wait += 100) {
+        const names = await page.evaluate(() => caches.keys());
+        const wrong = Object.entries(earlier).filter(([other, name]) => names.includes(name) !== (copy === "a" && other === "b"));
+        if (!wrong.length) break;
+        if (wait > 20000) throw new Error(`after /${copy}/, within 20 s: caches ${JSON.stringify(names)}`);
+        await page.waitForTimeout(100);
+      }
     }
     const names = await pages.a.evaluate(() => caches.keys());
     expect("the caches kept", names.length, 2);
