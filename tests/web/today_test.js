@@ -60,15 +60,14 @@ async function pageToday(address, query) {
   });
 
   await step("without a date given, both take today's UTC date", async () => {
-    const shown = await pageToday(server.address, "?clock=test");
-    const desktop = desktopToday(null);
-    // UTC midnight may pass between the two: then they are a day apart.
+    // UTC midnight may pass between the two: then once more.
+    let shown = await pageToday(server.address, "?clock=test");
+    let desktop = desktopToday(null);
     if (shown.date !== desktop.date) {
-      const later = desktopToday(null);
-      expect("the page's date, then the desktop's twice", [shown.date === later.date || desktop.date === later.date], [true]);
-      return;
+      shown = await pageToday(server.address, "?clock=test");
+      desktop = desktopToday(null);
     }
-    expect("the page's seed against hekiraplane --today's", shown.seed, desktop.seed);
+    expect("the page's date and seed against hekiraplane --today's", [shown.date, shown.seed], [desktop.date, desktop.seed]);
   });
 
   await step("?today starts the page on today's course; a bad ?date is told and today's is played", async () => {
