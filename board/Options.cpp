@@ -18,7 +18,8 @@ const char* const Usage =
     "                       or a PostgreSQL database, postgresql://...\n"
     "  --site DIR           also serve the page in DIR\n"
     "  --page-url URL       the page's address in the links the board gives (default\n"
-    "                       the built site, else http://127.0.0.1:8080/)\n"
+    "                       the built site, else this board's with --site, else\n"
+    "                       http://127.0.0.1:8080/)\n"
     "  --jobs N             runs verified at once, one process each (default: the cores)\n"
     "  --queue N            runs waiting for a verifier before posts get 503 (default 4 a job)\n"
     "  --post-rate N        posts a minute from one client (default 30)\n"
@@ -142,6 +143,7 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
     if (options.Queue == 0) {
         options.Queue = 4 * options.Jobs;
     }
+    options.PageServed = pageUrl.empty() && BuiltSite.empty() && !options.Site.empty();
     options.PageUrl = !pageUrl.empty()     ? pageUrl
                       : !BuiltSite.empty() ? std::string(BuiltSite)
                                            : std::string(DefaultSite);

@@ -14,11 +14,12 @@ struct Options {
     Request What = Request::Run;
     std::string Host = "127.0.0.1";
     int Port = 8090;
-    std::string Database;  // a file's path, or a postgresql:// URL; empty: the default file
-    std::string Site;      // the page's folder, served too; empty: none
-    std::string PageUrl;   // the page's address in the links the board gives
-    int Jobs = 0;          // verifiers; 0: one a core
-    int Queue = 0;         // runs waiting for a verifier; 0: four a verifier
+    std::string Database;     // a file's path, or a postgresql:// URL; empty: the default file
+    std::string Site;         // the page's folder, served too; empty: none
+    std::string PageUrl;      // the page's address in the links the board gives
+    bool PageServed = false;  // no address given or built in, and --site: this board's own
+    int Jobs = 0;             // verifiers; 0: one a core
+    int Queue = 0;            // runs waiting for a verifier; 0: four a verifier
     double PostsPerMinute = 30;
     int PostBurst = 10;
     int Connections = 256;

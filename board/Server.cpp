@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,8 @@ using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
 constexpr size_t MostBody = 64 * 1024;
+// A whole request: its body and room for its headers.
+constexpr size_t MostRequest = MostBody + 32 * 1024;
 constexpr int KeepAliveSeconds = 5;
 constexpr size_t KeepAliveRequests = 100000;
 constexpr int MostLimit = 100;
@@ -60,20 +63,44 @@ public:
     void NextRequest() {
         deadline_ = Clock::now() + timeout_;
         writing_ = false;
+        taken_ = 0;
     }
 
-    bool is_readable() const override { return Wait(POLLIN); }
+    // Bytes of the next request already read from the socket.
+    bool Buffered() const { return start_ < end_; }
+    // A request went past the most one may be: the connection is not worth keeping.
+    bool Overflowed() const { return overflowed_; }
+
+    bool is_readable() const override { return Buffered() || Wait(POLLIN); }
     bool is_writable() const override { return Wait(POLLOUT); }
 
+    // Reads through a buffer: the library reads a request's lines a byte at a time.
     ssize_t read(char* ptr, size_t size) override {
-        if (writing_ || !Wait(POLLIN)) {
+        if (writing_) {
             return -1;
         }
-        ssize_t got;
-        do {
-            got = ::recv(fd_, ptr, size, 0);
-        } while (got < 0 && errno == EINTR);
-        return got;
+        if (!Buffered()) {
+            if (!Wait(POLLIN)) {
+                return -1;
+            }
+            ssize_t got;
+            do {
+                got = ::recv(fd_, buffer_, sizeof buffer_, 0);
+            } while (got < 0 && errno == EINTR);
+            if (got <= 0) {
+                return got;
+            }
+            start_ = 0, end_ = static_cast<size_t>(got);
+        }
+        const size_t given = std::min(size, end_ - start_);
+        // However many headers it has, a request is no larger than a post may be.
+        if ((taken_ += given) > MostRequest) {
+            overflowed_ = true;
+            return -1;
+        }
+        std::memcpy(ptr, buffer_ + start_, given);
+        start_ += given;
+        return static_cast<ssize_t>(given);
     }
 
     ssize_t write(const char* ptr, size_t size) override {
@@ -148,6 +175,10 @@ private:
     const std::chrono::seconds timeout_;
     Clock::time_point deadline_;
     bool writing_ = false;
+    size_t taken_ = 0;  // bytes of this request
+    bool overflowed_ = false;
+    char buffer_[4096];
+    size_t start_ = 0, end_ = 0;
 };
 
 // A fixed number of connections served at once, as many more waiting; any
@@ -234,20 +265,43 @@ private:
                 pollfd p{sock, POLLIN, 0};
                 const int wait = count == KeepAliveRequests ? static_cast<int>(timeout_.count())
                                                             : KeepAliveSeconds;
-                if (::poll(&p, 1, wait * 1000) <= 0) {
+                if (!stream.Buffered() && ::poll(&p, 1, wait * 1000) <= 0) {
                     break;
                 }
                 stream.NextRequest();
                 bool closed = false;
                 if (!process_request(stream, count == 1, closed, [](httplib::Request&) {}) ||
-                    closed) {
+                    closed || stream.Overflowed()) {
                     break;
                 }
             }
         }
-        ::shutdown(sock, SHUT_RDWR);
+        Linger(sock);
         ::close(sock);
         return true;
+    }
+
+    // A client still sending (a body too large, a request refused half
+    // read) would see its connection reset before it read the answer: its
+    // bytes are taken and dropped a moment first.
+    static void Linger(int sock) {
+        ::shutdown(sock, SHUT_WR);
+        pollfd p{sock, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) {
+            return;
+        }
+        const auto until = Clock::now() + std::chrono::seconds(1);
+        char sink[16384];
+        for (size_t dropped = 0; dropped < (1 << 20) && Clock::now() < until;) {
+            if (::poll(&p, 1, 100) <= 0) {
+                break;
+            }
+            const ssize_t got = ::recv(sock, sink, sizeof sink, 0);
+            if (got <= 0) {
+                break;
+            }
+            dropped += static_cast<size_t>(got);
+        }
     }
 
     const std::chrono::seconds timeout_;
@@ -257,13 +311,24 @@ private:
 // second is made once.
 class BoardCache {
 public:
+    // Whether `body` holds the board to give: a fresh one, or the one kept
+    // while another thread makes it anew. False: this thread makes it.
     bool Find(const std::string& key, std::string& body) {
+        const auto now = Clock::now();
         std::lock_guard lock(mutex_);
         const auto it = kept_.find(key);
-        if (it == kept_.end() || Clock::now() >= it->second.Until) {
+        if (it == kept_.end()) {
             return false;
         }
-        body = it->second.Body;
+        Kept& kept = it->second;
+        if (now >= kept.Until) {
+            // One thread reads the database; the others give what was kept meanwhile.
+            if (kept.Making == Clock::time_point{} || now - kept.Making > MakingBound) {
+                kept.Making = now;
+                return false;
+            }
+        }
+        body = kept.Body;
         return true;
     }
     void Keep(const std::string& key, const std::string& body) {
@@ -271,22 +336,25 @@ public:
         if (kept_.size() >= MostKept) {
             kept_.clear();
         }
-        kept_[key] = {Clock::now() + std::chrono::seconds(FreshSeconds), body};
+        kept_[key] = {Clock::now() + std::chrono::seconds(FreshSeconds), {}, body};
     }
-    // A new entry on the seed's board shows at once on this board.
+    // A new entry on the seed's board: the next read of it makes it anew.
     void Forget(uint32_t seed) {
         std::lock_guard lock(mutex_);
         const std::string prefix = std::to_string(seed) + "/";
         for (auto it = kept_.lower_bound(prefix);
-             it != kept_.end() && it->first.starts_with(prefix);) {
-            it = kept_.erase(it);
+             it != kept_.end() && it->first.starts_with(prefix); ++it) {
+            it->second.Until = {};
         }
     }
 
 private:
     static constexpr size_t MostKept = 4096;
+    // A thread that has not made its board by then has failed: another tries.
+    static constexpr auto MakingBound = std::chrono::seconds(5);
     struct Kept {
         Clock::time_point Until;
+        Clock::time_point Making;  // since when a thread makes it anew; zero: none
         std::string Body;
     };
     std::mutex mutex_;
@@ -358,7 +426,16 @@ public:
         : options_(options),
           storage_(storage),
           verifiers_(verifiers),
-          limit_(options.PostsPerMinute, options.PostBurst) {}
+          limit_(options.PostsPerMinute, options.PostBurst),
+          pageUrl_(options.PageUrl) {}
+
+    // Links name the page this board serves, at the address it answers on.
+    void ServePageAt(const std::string& host, int port) {
+        const bool any = host == "0.0.0.0" || host == "::" || host.empty();
+        const std::string shown = any ? "127.0.0.1" : host;
+        pageUrl_ = "http://" + (shown.find(':') != std::string::npos ? "[" + shown + "]" : shown) +
+                   ":" + std::to_string(port) + "/";
+    }
 
     void Route(httplib::Server& http) {
         http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -507,7 +584,7 @@ private:
                 Say("cannot look a run up: " + error);
                 return Refuse(res, 503, "the board cannot store the run now", 30);
         }
-        if (auto problem = MakeRunLink(script, options_.PageUrl, entry.Link)) {
+        if (auto problem = MakeRunLink(script, pageUrl_, entry.Link)) {
             return Refuse(res, 400, "the run has no link: " + *problem);
         }
         VerifierPool::Answer verified = verifiers_.Verify(record);
@@ -716,6 +793,7 @@ private:
     Storage& storage_;
     VerifierPool& verifiers_;
     PostLimit limit_;
+    std::string pageUrl_;
     BoardCache cache_;
 };
 
@@ -745,23 +823,32 @@ int Serve(const Options& options, Storage& storage, VerifierPool& verifiers) {
         return 1;
     }
     http.WidenBacklog();
+    if (options.PageServed) {
+        board.ServePageAt(options.Host, port);
+    }
     // SIGINT and SIGTERM stop the server between requests: one thread waits for them.
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGINT);
     sigaddset(&stop, SIGTERM);
-    std::atomic<bool> signalled = false;
+    std::atomic<bool> signalled = false, finished = false;
     std::thread waiter([&] {
         int signal = 0;
         sigwait(&stop, &signal);
         signalled = true;
-        http.stop();
+        // A signal that comes before the server has begun to listen would
+        // find nothing to stop: ask until it has stopped.
+        while (!finished) {
+            http.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     });
     const bool v6 = options.Host.find(':') != std::string::npos;
     std::printf("hekiraplane-board: listening on http://%s%s%s:%d/ (%d verifiers)\n", v6 ? "[" : "",
                 Printable(options.Host).c_str(), v6 ? "]" : "", port, options.Jobs);
     std::fflush(stdout);
     const bool served = http.listen_after_bind();
+    finished = true;
     if (!signalled) {
         kill(getpid(), SIGTERM);  // the waiter's signal, so that it ends too
     }

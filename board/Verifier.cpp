@@ -26,6 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 // The most a verifier reads as one run: the largest key script any reader takes.
 constexpr size_t MostRecord = KeyScriptLimit;
+// The most a verifier may take to start.
+constexpr std::chrono::seconds StartBound{60};
 // Its answer: a line per game at most.
 constexpr size_t MostAnswer = 64 + MostGames * 40;
 
@@ -126,6 +128,8 @@ void Confine() {
     limit(RLIMIT_AS, rlim_t{1} << 30);
 #endif
     prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    // Replays take whatever the cores have left once the board has answered its reads.
+    setpriority(PRIO_PROCESS, 0, 10);
 }
 
 }  // namespace
@@ -136,10 +140,16 @@ int RunVerifier(long parent) {
     if (getppid() != parent) {
         return 1;
     }
+    // Nothing of the board's (its clients' sockets, its database) stays open here.
+    close_range(3, ~0U, 0);
     Confine();
     signal(SIGPIPE, SIG_IGN);
     std::string buffer, line;
     const auto forever = Clock::time_point::max();
+    // Started: a run's time is its own from here on.
+    if (!WriteAll(1, "ready\n", 6, forever)) {
+        return 0;
+    }
     for (;;) {
         bool late = false;
         if (!ReadLine(0, buffer, line, 32, forever, late)) {
@@ -265,6 +275,17 @@ bool VerifierPool::Start(Child& child, std::string& error) {
         return false;
     }
     child = {pid, in[1], out[0]};
+    // However slowly a new process starts on a busy machine, that is not the run's time.
+    std::string buffer, line;
+    bool late = false;
+    if (!ReadLine(child.Out, buffer, line, 16, Clock::now() + StartBound, late) ||
+        line != "ready") {
+        Stop(child);
+        error = late
+                    ? "a verifier did not start within " + std::to_string(StartBound.count()) + " s"
+                    : "a verifier stopped as it started";
+        return false;
+    }
     return true;
 }
 

@@ -7,41 +7,9 @@ import subprocess
 import sys
 import tempfile
 
-from board import Backend, Board, check, fail, flight
+from board import Backend, Board, check, fail, flight, replayed
 
 board_program, replay, kind = sys.argv[1:4]
-
-
-def games_of_trace(lines):
-    """Each game of a run as the replay tool's trace shows it: from the
-    title's Space to the next title, its distance the position label's."""
-    games, game, stale = [], None, None
-    for line in lines[1:]:
-        tick = json.loads(line)
-        if tick.get("ended") and "scene" not in tick:
-            break
-        if game is None:
-            if tick["scene"] != 0:
-                game, stale, counted = {"distance": 0, "score": 0, "goal": False}, tick["position"], False
-            continue
-        if tick["scene"] == 0:
-            games.append(game)
-            game = None
-            continue
-        counted = counted or tick["position"] != stale
-        if counted:
-            game["distance"] = int(tick["position"].removesuffix("cm"))
-        game["score"] = int(tick["score"])
-        game["goal"] = game["goal"] or tick["scene"] == 3
-    if game is not None:
-        games.append(game)
-    return games
-
-
-def replayed(link):
-    trace = subprocess.run([replay, "--keys", link, "--trace", "-"], stdout=subprocess.PIPE,
-                           stderr=subprocess.PIPE, check=True).stdout.decode().splitlines()
-    return len(trace) - 1, games_of_trace(trace)
 
 
 def link_of(text):
@@ -76,9 +44,11 @@ try:
     check(len(entry["games"]) == 3, f"three games: {entry['games']}")
     check(head.get("location") == "/api/runs/" + entry["id"], f"Location: {head}")
     check(head.get("cache-control") == "no-store", f"a post's answer is not cached: {head}")
+    check(entry["link"].startswith(f"http://127.0.0.1:{board.port}/#run="),
+          f"a board that serves the page links to it: {entry['link']}")
 
     # What the board says of the run is what the replay tool makes of its link.
-    ticks, games = replayed(entry["link"])
+    ticks, games = replayed(replay, entry["link"])
     check(entry["games"] == games, f"the board's games {entry['games']} != the replay tool's {games}")
     check(entry["ticks"] == ticks, f"ticks {entry['ticks']} != the replay tool's {ticks}")
     best = max(games, key=lambda g: (g["distance"], g["score"]))
@@ -94,7 +64,7 @@ try:
     for name, run in (("Cy", long_run), ("Di", short)):
         status, _, e = board.post(run, name)
         check(status == 201, f"{name}: {status} {e}")
-        check(replayed(e["link"])[1] == e["games"], f"{name}: the replay tool disagrees")
+        check(replayed(replay, e["link"])[1] == e["games"], f"{name}: the replay tool disagrees")
         ids[name] = e
     ids["Ann"] = entry
     board_seed = board.json(f"/api/board?seed={seed}")

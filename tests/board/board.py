@@ -218,3 +218,36 @@ class Backend:
         import sqlite3
         with sqlite3.connect(self.database) as db:
             return db.execute("SELECT COUNT(*) FROM entries").fetchone()[0]
+
+
+def games_of_trace(lines):
+    """Each game of a run as the replay tool's trace shows it: from the
+    title's Space to the next title, its distance the position label's."""
+    games, game, stale = [], None, None
+    for line in lines[1:]:
+        tick = json.loads(line)
+        if tick.get("ended") and "scene" not in tick:
+            break
+        if game is None:
+            if tick["scene"] != 0:
+                game, stale, counted = {"distance": 0, "score": 0, "goal": False}, tick["position"], False
+            continue
+        if tick["scene"] == 0:
+            games.append(game)
+            game = None
+            continue
+        counted = counted or tick["position"] != stale
+        if counted:
+            game["distance"] = int(tick["position"].removesuffix("cm"))
+        game["score"] = int(tick["score"])
+        game["goal"] = game["goal"] or tick["scene"] == 3
+    if game is not None:
+        games.append(game)
+    return games
+
+
+def replayed(replay, link):
+    """The ticks and games of a run (a link or a record's file) by the replay tool."""
+    trace = subprocess.run([replay, "--keys", link, "--trace", "-"], stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, check=True).stdout.decode().splitlines()
+    return len(trace) - 1, games_of_trace(trace)

@@ -9,7 +9,7 @@ import tempfile
 import threading
 import time
 
-from board import Backend, Board, check, fail, flight, record, wait_until
+from board import Backend, Board, Postgres, check, fail, flight, record, wait_until
 
 board_program, kind = sys.argv[1:3]
 
@@ -47,13 +47,16 @@ def burst_then_kill(board, backend):
         check(got == entry, f"a run answered 201 differs after the crash: {got} != {entry}")
     stored = backend.count()
     check(stored >= len(answered), f"{stored} stored, fewer than the {len(answered)} answered 201")
+    whole = ("SELECT COUNT(*) FROM entries WHERE games NOT LIKE '[[%]]' OR link NOT LIKE 'http%#run=%'"
+             " OR length(id) != 32")
     if kind == "sqlite":
         import sqlite3
         with sqlite3.connect(backend.database) as db:
             check(db.execute("PRAGMA integrity_check").fetchone()[0] == "ok", "the file is damaged")
-            broken = db.execute("SELECT COUNT(*) FROM entries WHERE games NOT LIKE '[[%]]' "
-                                "OR link NOT LIKE 'http%#run=%'").fetchone()[0]
-            check(broken == 0, f"{broken} entries half written")
+            broken = db.execute(whole).fetchone()[0]
+    else:
+        broken = int(backend.postgres.psql(whole))
+    check(broken == 0, f"{broken} entries half written")
     return len(answered)
 
 
@@ -112,6 +115,11 @@ def full_disk(backend):
               f"a post on {how}: {status} {answer}")
         check(len(board.json("/api/board?seed=1")["entries"]) == 1, f"reads on {how}")
         check(board.json("/healthz")["ok"], "health on a full disk")
+        if mounted:
+            # Room made again, the same board takes posts again.
+            subprocess.run(["mount", "-o", "remount,size=8m", folder], check=True)
+            status, _, answer = board.post(flight(99_999, 100))
+            check(status == 201, f"a post once there is room again: {status} {answer}")
         board.stop()
         return how
     finally:
@@ -119,6 +127,46 @@ def full_disk(backend):
         if mounted:
             subprocess.run(["umount", folder])
         os.rmdir(folder) if not os.listdir(folder) else subprocess.run(["rm", "-rf", folder])
+
+
+def full_disk_postgres():
+    """PostgreSQL on a small file system of its own, filled once it runs:
+    posts get 503, reads go on, and posts are taken again once there is room.
+    Only where the test can mount one (root)."""
+    folder = tempfile.mkdtemp(prefix="hekira-pgfull.")
+    if os.geteuid() != 0 or subprocess.run(
+            ["mount", "-t", "tmpfs", "-o", "size=64m", "tmpfs", folder],
+            stderr=subprocess.DEVNULL).returncode != 0:
+        os.rmdir(folder)
+        return "no full disk (a file system can be mounted only as root)"
+    postgres, board = None, None
+    try:
+        postgres = Postgres(folder)
+        board = Board(board_program, postgres.url, "--post-burst", "100000")
+        check(board.post(flight(1, 100))[0] == 201, "a post before the disk is full")
+        for block in ("64k", "512"):
+            subprocess.run(["dd", "if=/dev/zero", f"of={folder}/filler{block}", f"bs={block}"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        status, seed = 201, 1
+        while status == 201:
+            seed += 1
+            check(seed < 5000, "the full disk never refused a post")
+            status, head, answer = board.post(flight(seed, 400, rhythm=3), "n" * 24)
+        check(status == 503 and "full" in answer["error"] and "retry-after" in head,
+              f"a post on a full disk: {status} {answer}")
+        check(len(board.json("/api/board?seed=1")["entries"]) == 1, "reads on a full disk")
+        os.remove(f"{folder}/filler64k")
+        status, _, answer = board.post(flight(99_999, 100))
+        check(status == 201, f"a post once there is room again: {status} {answer}")
+        board.stop()
+        return "posts on a full disk (a 64 MB file system) got 503 while reads went on"
+    finally:
+        if board:
+            board.kill()
+        if postgres:
+            postgres.stop()
+        subprocess.run(["umount", folder])
+        os.rmdir(folder)
 
 
 def two_boards(backend, first):
@@ -159,6 +207,7 @@ try:
     else:
         two_boards(backend, board)
         said.append("two boards on one database")
+        said.append(full_disk_postgres())
     board.stop()
     print(f"faults on {kind}: " + "; ".join(said))
 except SystemExit:

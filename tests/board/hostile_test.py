@@ -44,8 +44,8 @@ hostile_runs = [
     ("a record past the ticks a run may have", record(5, [(1, "down", "space")], 10_000_001), 400,
      "longer than"),
     ("a cut link", good_link[:-3], 400, "run link"),
-    ("a link of garbage", "http://127.0.0.1:8080/#run=!!!!", 400, "base64url"),
-    ("a link of another version", link(9, 5, 10), 400, "version"),
+    ("a link of garbage", "http://127.0.0.1:8080/#run=!!!!", 400, "run link"),
+    ("a link of another version", link(9, 5, 10), 400, "run link"),
     ("a link with a seed out of range", link(1, 2**32, 10), 400, "seed"),
     ("garbage", "\x00\x01\x02 not a run", 400, "cannot be read"),
     ("a record without a seed", "1 down space\n200 end\n", 400, "seed"),
@@ -64,7 +64,8 @@ names = [
 ]
 bodies = [
     ("a 65 KB body", json.dumps({"run": good, "name": "x", "pad": "p" * 65 * 1024}), JSON, 413, "64 KB"),
-    ("a 16 MB record", json.dumps({"run": good + "#" * (16 << 20)}), JSON, 413, "64 KB"),
+    # Refused before it is read: the answer still reaches a client that is sending it.
+    ("a 300 KB body", json.dumps({"run": "#" * (300 << 10)}), JSON, 413, "64 KB"),
     ("malformed JSON", '{"run": "', JSON, 400, "not JSON"),
     ("JSON that is not an object", '["run"]', JSON, 400, "no \"run\""),
     ("a run that is not a string", '{"run": 5}', JSON, 400, "no \"run\""),
@@ -98,11 +99,52 @@ try:
         reason = json.loads(data).get("error", "") if data.strip() else ""
         check(got == status and word in reason, f"{what}: {got} {data[:200]!r}, not {status} with '{word}'")
         answering(what)
+    # Requests hostile below the JSON: each answered, the connection then closed.
+    chunk = b"A" * 8000
+    chunked = b"".join(b"%x\r\n" % len(chunk) + chunk + b"\r\n" for _ in range(10)) + b"0\r\n\r\n"
+    for what, request, answer in (
+            ("a 16 MB record", b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+             b"Content-Length: %d\r\n\r\n" % (16 << 20) + b'{"run": "' + b"#" * (16 << 20), b" 413 "),
+            ("an 80 KB body in chunks", b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: "
+             b"application/json\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked, b" 413 "),
+            ("a body longer than any number", b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: "
+             b"application/json\r\nContent-Length: 99999999999999999999\r\n\r\n", b" 413 "),
+            ("100,000 headers", b"GET /healthz HTTP/1.1\r\nHost: x\r\n" + b"X-A: b\r\n" * 100_000 +
+             b"\r\n", b" 400 "),
+            ("a header line of 100 KB", b"GET /healthz HTTP/1.1\r\nX-Big: " + b"a" * 100_000 + b"\r\n\r\n",
+             b" 400 "),
+            ("not HTTP", b"GARBAGE\r\n\r\n", b" 400 ")):
+        s = socket.create_connection(("127.0.0.1", board.port))
+        s.settimeout(60)
+        try:
+            s.sendall(request)
+        except OSError:
+            pass  # the board stopped reading: what it answered is still there
+        got = b""
+        try:
+            while len(got) < 1 << 20:
+                piece = s.recv(65536)
+                if not piece:
+                    break
+                got += piece
+        except OSError:
+            pass
+        s.close()
+        check(got.startswith(b"HTTP/1.1") and answer in got.split(b"\r\n")[0],
+              f"{what}: {got[:120]!r}, not{answer.decode()}")
+        answering(what)
     check(backend.count() == 0, "a hostile post was stored")
 
     # Names that are fine: 24 characters of any script, spaces around trimmed.
     got, _, entry = board.post(good, "  " + "\u00e9" * 23 + "\u6f22  ")
     check(got == 201 and entry["name"] == "\u00e9" * 23 + "\u6f22", f"a good name: {got} {entry}")
+    # The board's own link, cut short or with a character changed, is refused as damaged.
+    whole = entry["link"]
+    changed = whole[:-2] + ("A" if whole[-2] != "A" else "B") + whole[-1]
+    for what, damaged in (("cut short", whole[:-3]), ("with a character changed", changed)):
+        got, _, answer = board.post(damaged)
+        check(got == 400 and "run link" in answer.get("error", ""), f"the board's link {what}: {got} {answer}")
+        answering("a damaged link")
 
     # A client that sends a byte a second is cut off at the timeout, and the
     # board answers others meanwhile.
