@@ -1,0 +1,42 @@
+// The game controllers SDL knows (its GameController API and mapping
+// database, with SDL_GAMECONTROLLERCONFIG or SDL_GAMECONTROLLERCONFIG_FILE
+// for others), read from SDL's events into the game's keys.
+#pragma once
+
+#include <SDL_events.h>
+#include <SDL_gamecontroller.h>
+
+#include <array>
+#include <cstdint>
+
+#include "host/Gamepads.h"
+
+class Pads {
+public:
+    // Starts SDL's controllers; without them (no joystick support here) the
+    // game plays on the keyboard alone, and this reads nothing.
+    Pads();
+    ~Pads();
+    Pads(const Pads&) = delete;
+    Pads& operator=(const Pads&) = delete;
+
+    // The keys an SDL event means, from a controller, or from its coming
+    // and going, or from the window losing the focus (which lets go of
+    // every controller's keys, as the keyboard's).
+    Gamepads::Events Take(const SDL_Event& event, Pad::Use use);
+
+    // A key from the keyboard: true when the game is to get it.
+    bool Keyboard(int16_t code, bool down) { return merged_.Keyboard(code, down); }
+
+private:
+    int SlotOf(SDL_JoystickID id) const;
+
+    bool started_ = false;
+    struct Slot {
+        SDL_GameController* Controller = nullptr;
+        SDL_JoystickID Id = -1;
+        Pad::State State;
+    };
+    std::array<Slot, Gamepads::MostPads> slots_{};
+    Gamepads merged_;
+};

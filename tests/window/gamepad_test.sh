@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# A controller in the real window, through SDL's game controllers: SDL's
+# virtual controllers plugged in, pressed, pushed and unplugged tick by tick
+# by the game's own loop (hekira_pad_driver), and the record compared with
+# the very session played on the keyboard, ticks and all.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+
+game=$1
+driver="$(dirname "$game")/hekira_pad_driver"
+[[ -x $driver ]] || fail "no $driver beside the game"
+
+# play NAME: the session in $work/NAME.script, its record in $work/NAME.keys.
+play() {
+  "$driver" --seed 7 --ticks 200 --record "$work/$1.keys" --script "$work/$1.script" \
+    >"$work/stdout" 2>"$work/stderr" || fail "the $1 session ended with status $?"
+}
+# same A B WHAT: the records of sessions A and B are the same.
+same() {
+  diff -u "$work/$2.keys" "$work/$1.keys" >"$work/diff" ||
+    fail "$3: the records differ:" "$(cat "$work/diff")"
+}
+
+# Plugged in, Up held on the d-pad, A starts the game and jumps, Up let go,
+# then held on the stick, which is unplugged while it holds Up (Up goes up),
+# plugged in again: B back to the title, B again ends the game.
+cat >"$work/pad.script" <<'SCRIPT'
+2 attach
+4 press 0 up
+8 press 0 a
+10 release 0 a
+20 press 0 a
+22 release 0 a
+30 release 0 up
+34 stick 0 -30000
+40 detach 0
+44 attach
+48 press 1 b
+50 release 1 b
+54 press 1 b
+SCRIPT
+cat >"$work/keyboard.script" <<'SCRIPT'
+4 key down up
+8 key down space
+10 key up space
+20 key down space
+22 key up space
+30 key up up
+34 key down up
+40 key up up
+48 key down esc
+50 key up esc
+54 key down esc
+SCRIPT
+play pad
+play keyboard
+same pad keyboard "a controller session and the same on the keyboard"
+expect_eq "$(tail -n 1 "$work/pad.keys")" "55 end" "the record's end (B on the title ends the game)"
+
+# Two controllers and the keyboard holding Up and Space: each press is a
+# press, and the key goes up only when the last of them lets go. The stick
+# pushed less than half way holds nothing.
+cat >"$work/devices.script" <<'SCRIPT'
+2 attach
+3 attach
+4 press 0 up
+6 press 1 up
+8 release 0 up
+10 key down up
+12 release 1 up
+14 key up up
+16 key down space
+18 press 1 a
+20 key up space
+22 press 0 a
+24 release 1 a
+26 detach 0
+30 stick 1 -16000
+32 stick 1 16000
+34 key down esc
+SCRIPT
+cat >"$work/merged.script" <<'SCRIPT'
+4 key down up
+6 key down up
+10 key down up
+14 key up up
+16 key down space
+18 key down space
+22 key down space
+26 key up space
+34 key down esc
+SCRIPT
+play devices
+play merged
+same devices merged "two controllers and the keyboard at once"
