@@ -88,7 +88,7 @@ void Gamepads::Press(int pad, int16_t code, Events& out) {
     ++key->ByPad[static_cast<size_t>(pad)];
     // Another device holding it already: a press all the same, as an
     // auto-repeat of the keyboard is.
-    out.Items[static_cast<size_t>(out.Count++)] = {code, true};
+    out.Add({code, true});
 }
 
 void Gamepads::Release(int pad, int16_t code, Events& out) {
@@ -98,7 +98,7 @@ void Gamepads::Release(int pad, int16_t code, Events& out) {
     }
     --key->ByPad[static_cast<size_t>(pad)];
     if (!HeldByAny(*key)) {
-        out.Items[static_cast<size_t>(out.Count++)] = {code, false};
+        out.Add({code, false});
     }
 }
 
@@ -148,7 +148,7 @@ Gamepads::Events Gamepads::AllGone() {
     Events out;
     for (int pad = 0; pad < MostPads; ++pad) {
         for (const Event& event : Gone(pad)) {
-            out.Items[static_cast<size_t>(out.Count++)] = event;
+            out.Add(event);
         }
     }
     return out;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace Pad {
@@ -64,10 +65,16 @@ public:
         int16_t Code;  // Windows virtual-key code
         bool Down;
     };
-    // The events of one call, in the order the game takes them.
+    // The events of one call, in the order the game takes them: at most a
+    // release and a press for each button and the stick.
     struct Events {
         std::array<Event, 2 * Pad::ButtonCount + 2> Items{};
         int Count = 0;
+        void Add(const Event& event) {
+            if (Count < static_cast<int>(Items.size())) {
+                Items[static_cast<size_t>(Count++)] = event;
+            }
+        }
         const Event* begin() const { return Items.data(); }
         const Event* end() const { return Items.data() + Count; }
     };
