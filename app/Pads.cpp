@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 namespace {
 
 // SDL's buttons in the standard layout; the triggers are axes to SDL, and
@@ -94,6 +96,23 @@ Gamepads::Events Pads::Take(const SDL_Event& event, Pad::Use use) {
             }
             return {};
         }
+        case SDL_JOYDEVICEADDED:
+            // A joystick SDL knows no buttons of: said once, with what a
+            // mapping for it needs.
+            if (!SDL_IsGameController(event.jdevice.which)) {
+                // Without the checksum of its name (bytes 2 and 3), which a
+                // mapping line leaves out to match it.
+                SDL_JoystickGUID id = SDL_JoystickGetDeviceGUID(event.jdevice.which);
+                id.data[2] = id.data[3] = 0;
+                char guid[33] = {};
+                SDL_JoystickGetGUIDString(id, guid, sizeof guid);
+                const char* name = SDL_JoystickNameForIndex(event.jdevice.which);
+                std::fprintf(stderr,
+                             "hekiraplane: the controller \"%s\" (GUID %s) has no mapping in "
+                             "SDL's database: see SDL_GAMECONTROLLERCONFIG in hekiraplane(6)\n",
+                             name ? name : "", guid);
+            }
+            return {};
         case SDL_CONTROLLERDEVICEREMOVED: {
             const int at = SlotOf(event.cdevice.which);
             if (at < 0) {

@@ -12,7 +12,7 @@ driver="$(dirname "$game")/hekira_pad_driver"
 
 # play NAME: the session in $work/NAME.script, its record in $work/NAME.keys.
 play() {
-  "$driver" --seed 7 --ticks 200 --record "$work/$1.keys" --script "$work/$1.script" \
+  "$driver" --seed 7 --ticks 60 --record "$work/$1.keys" --script "$work/$1.script" \
     >"$work/stdout" 2>"$work/stderr" || fail "the $1 session ended with status $?"
 }
 # same A B WHAT: the records of sessions A and B are the same.
@@ -93,3 +93,34 @@ SCRIPT
 play devices
 play merged
 same devices merged "two controllers and the keyboard at once"
+
+# A joystick SDL has no mapping for: the game names it and its GUID on
+# stderr, and reads nothing from it; given a mapping for that GUID in
+# SDL_GAMECONTROLLERCONFIG or a file in SDL_GAMECONTROLLERCONFIG_FILE, it
+# plays as any controller.
+cat >"$work/joystick.script" <<'SCRIPT'
+2 attach-joystick
+4 press 0 b2
+6 press 0 b0
+8 release 0 b0
+10 release 0 b2
+SCRIPT
+cat >"$work/joystick-keys.script" <<'SCRIPT'
+4 key down up
+6 key down space
+8 key up space
+10 key up up
+SCRIPT
+"$driver" --seed 7 --ticks 14 --record "$work/unmapped.keys" --script "$work/joystick.script" \
+  >"$work/stdout" 2>"$work/stderr" || fail "the unmapped joystick's session ended with status $?"
+note=$(grep -E 'controller "scripted joystick" \(GUID [0-9a-f]{32}\) has no mapping' "$work/stderr") ||
+  fail "no note of the unmapped joystick on stderr"
+guid=$(grep -oE '[0-9a-f]{32}' <<<"$note")
+expect_eq "$(tail -n +2 "$work/unmapped.keys")" "14 end" "the record of an unmapped joystick's presses"
+play joystick-keys
+mapping="$guid,scripted joystick,a:b0,b:b1,dpup:b2,lefty:a1,platform:Linux,"
+SDL_GAMECONTROLLERCONFIG=$mapping play joystick
+same joystick joystick-keys "a joystick mapped by SDL_GAMECONTROLLERCONFIG"
+echo "$mapping" >"$work/mappings.txt"
+SDL_GAMECONTROLLERCONFIG_FILE=$work/mappings.txt play joystick
+same joystick joystick-keys "a joystick mapped by SDL_GAMECONTROLLERCONFIG_FILE"

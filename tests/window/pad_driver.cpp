@@ -6,6 +6,8 @@
 //
 // Script lines, each done as tick T begins (its events are those of tick T + 1):
 //   T attach              a controller plugged in (numbered 0, 1, ... in order)
+//   T attach-joystick     a joystick SDL has no mapping for, of four buttons
+//                         (b0 to b3) and two axes, numbered among the controllers
 //   T press P BUTTON      BUTTON: a b x y back start lb rb up down left right
 //   T release P BUTTON
 //   T stick P VALUE       the left stick's vertical axis, -32768 (up) to 32767
@@ -62,13 +64,13 @@ struct Plugged {
     SDL_Joystick* Joystick = nullptr;
 };
 
-void Attach(std::vector<Plugged>& pads) {
+void Attach(std::vector<Plugged>& pads, bool controller) {
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "scripted controller";
+    desc.type = controller ? SDL_JOYSTICK_TYPE_GAMECONTROLLER : SDL_JOYSTICK_TYPE_UNKNOWN;
+    desc.naxes = controller ? SDL_CONTROLLER_AXIS_MAX : 2;
+    desc.nbuttons = controller ? SDL_CONTROLLER_BUTTON_MAX : 4;
+    desc.name = controller ? "scripted controller" : "scripted joystick";
     const int index = SDL_JoystickAttachVirtualEx(&desc);
     if (index < 0) {
         Die(std::string("cannot attach a virtual controller: ") + SDL_GetError());
@@ -103,16 +105,19 @@ void Detach(Plugged& pad) {
 }
 
 void Do(const Step& step, std::vector<Plugged>& pads) {
-    if (step.What == "attach") {
-        Attach(pads);
+    if (step.What == "attach" || step.What == "attach-joystick") {
+        Attach(pads, step.What == "attach");
     } else if (step.What == "detach") {
         Detach(PadOf(pads, step));
     } else if (step.What == "press" || step.What == "release") {
-        const auto button = Buttons.find(step.Words.at(1));
-        if (button == Buttons.end()) {
-            Die("no button " + step.Words.at(1));
+        // A joystick's own buttons by number: b0, b1...
+        const std::string& name = step.Words.at(1);
+        const auto button = Buttons.find(name);
+        if (button == Buttons.end() && name[0] != 'b') {
+            Die("no button " + name);
         }
-        SDL_JoystickSetVirtualButton(PadOf(pads, step).Joystick, button->second,
+        const int number = button != Buttons.end() ? button->second : std::stoi(name.substr(1));
+        SDL_JoystickSetVirtualButton(PadOf(pads, step).Joystick, number,
                                      step.What == "press" ? SDL_PRESSED : SDL_RELEASED);
     } else if (step.What == "stick") {
         SDL_JoystickSetVirtualAxis(PadOf(pads, step).Joystick, SDL_CONTROLLER_AXIS_LEFTY,
