@@ -124,3 +124,34 @@ same joystick joystick-keys "a joystick mapped by SDL_GAMECONTROLLERCONFIG"
 echo "$mapping" >"$work/mappings.txt"
 SDL_GAMECONTROLLERCONFIG_FILE=$work/mappings.txt play joystick
 same joystick joystick-keys "a joystick mapped by SDL_GAMECONTROLLERCONFIG_FILE"
+
+# Watching a record on a controller: the shoulders set the speed, A
+# pauses, the d-pad's right steps on and its left back, B ends. Steps here
+# are 100 ms apart: a paused playback runs no ticks.
+cat >"$work/watch.script" <<'SCRIPT'
+1 attach
+2 press 0 rb
+3 release 0 rb
+4 press 0 lb
+5 release 0 lb
+6 press 0 lb
+7 release 0 lb
+8 press 0 a
+9 release 0 a
+10 look
+11 press 0 right
+12 release 0 right
+13 press 0 right
+14 release 0 right
+15 press 0 left
+16 release 0 left
+17 look
+18 press 0 b
+SCRIPT
+"$driver" --watch "$work/pad.keys" --script "$work/watch.script" >"$work/watched" 2>"$work/stderr" ||
+  fail "watching ended with status $?"
+mapfile -t said <"$work/watched"
+[[ ${said[0]:-} =~ ^at\ ([0-9]+)$ ]] || fail "no tick told after the pause: ${said[*]}"
+paused=${BASH_REMATCH[1]}
+expect_eq "${said[1]:-}" "at $((paused + 1))" "after two steps on and one back"
+expect_eq "${said[2]:-}" "ended by the viewer, paused, at 1/2 times the speed" "the playback at the end"

@@ -3,8 +3,12 @@
 // controller the way a player would and read the record:
 //
 //   hekira_pad_driver --seed N --record FILE --script FILE [--ticks N]
+//   hekira_pad_driver --watch RECORD --script FILE
 //
-// Script lines, each done as tick T begins (its events are those of tick T + 1):
+// Watching, the playback may pause, and ticks with it: the steps are then
+// done every 100 ms instead, from the window's showing on, and the driver
+// prints what the playback did. Script lines, each done as tick T begins
+// (its events are those of tick T + 1), or at step T of the watch:
 //   T attach              a controller plugged in (numbered 0, 1, ... in order)
 //   T attach-joystick     a joystick SDL has no mapping for, of four buttons
 //                         (b0 to b3) and two axes, numbered among the controllers
@@ -13,18 +17,21 @@
 //   T stick P VALUE       the left stick's vertical axis, -32768 (up) to 32767
 //   T detach P            unplugged
 //   T key down|up KEY     the keyboard: KEY up, space or esc
+//   T look                (watching) prints "at N" for the playback's tick
 #include <SDL.h>
 
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Loop.h"
 #include "host/KeyRecord.h"
+#include "host/Playback.h"
 
 namespace {
 
@@ -104,8 +111,14 @@ void Detach(Plugged& pad) {
     Die("the virtual controller to detach is not there");
 }
 
+Playback* Watched = nullptr;
+
 void Do(const Step& step, std::vector<Plugged>& pads) {
-    if (step.What == "attach" || step.What == "attach-joystick") {
+    if (step.What == "look" && Watched) {
+        // Paused, the playback's tick stays as it is while this reads it.
+        std::printf("at %lld\n", static_cast<long long>(Watched->Ticks()));
+        std::fflush(stdout);
+    } else if (step.What == "attach" || step.What == "attach-joystick") {
         Attach(pads, step.What == "attach");
     } else if (step.What == "detach") {
         Detach(PadOf(pads, step));
@@ -146,8 +159,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         args[argv[i]] = argv[i + 1];
     }
-    if (!args.count("--seed") || !args.count("--record") || !args.count("--script")) {
-        Die("usage: hekira_pad_driver --seed N --record FILE --script FILE [--ticks N]");
+    const bool watching = args.count("--watch") > 0;
+    if (!args.count("--script") ||
+        (!watching && (!args.count("--seed") || !args.count("--record")))) {
+        Die("usage: hekira_pad_driver --seed N --record FILE --script FILE [--ticks N] | --watch "
+            "RECORD --script FILE");
     }
     std::ifstream in(args["--script"]);
     if (!in) {
@@ -165,13 +181,59 @@ int main(int argc, char** argv) {
         }
         steps.push_back(step);
     }
+    std::vector<Plugged> pads;
+    if (watching) {
+        std::optional<Playback> playback;
+        if (const auto error = LoadPlayback(args["--watch"], playback)) {
+            Die(*error);
+        }
+        Watched = &*playback;
+        LoopOptions options;
+        options.Watch = Watched;
+        struct Steps {
+            std::vector<Step>* All;
+            std::vector<Plugged>* Pads;
+            size_t Next = 0;
+            int64_t Count = 0;
+            bool Quit = false;
+        } state{&steps, &pads};
+        SDL_TimerID timer = 0;
+        options.OnShow = [&] {
+            timer = SDL_AddTimer(
+                100,
+                [](Uint32 interval, void* data) -> Uint32 {
+                    auto& on = *static_cast<Steps*>(data);
+                    ++on.Count;
+                    for (; on.Next < on.All->size() && (*on.All)[on.Next].Tick == on.Count;
+                         ++on.Next) {
+                        Do((*on.All)[on.Next], *on.Pads);
+                    }
+                    // Whatever the steps did, the window closes a second after them.
+                    if (on.Next == on.All->size() && !on.Quit &&
+                        on.Count > on.All->back().Tick + 10) {
+                        on.Quit = true;
+                        SDL_Event quit{};
+                        quit.type = SDL_QUIT;
+                        SDL_PushEvent(&quit);
+                    }
+                    return interval;
+                },
+                &state);
+        };
+        const int status = RunLoop(options);
+        SDL_RemoveTimer(timer);
+        std::printf("%s, %s, at %d/%d times the speed\n",
+                    state.Quit ? "closed" : "ended by the viewer",
+                    Watched->Paused() ? "paused" : "playing", Watched->SpeedNumerator(),
+                    Watched->SpeedDenominator());
+        return status;
+    }
     std::string error;
     auto record =
         KeyRecord::Open(args["--record"], static_cast<uint32_t>(std::stoul(args["--seed"])), error);
     if (!record) {
         Die(error);
     }
-    std::vector<Plugged> pads;
     size_t next = 0;
     int64_t tick = 0;
     LoopOptions options;

@@ -93,6 +93,26 @@ expect_eq "$(relative "$work/fallback.keys" | tail -n +2)" "5 down up
 13 down esc
 13 end" "two controllers through xinput9_1_0.dll"
 
+# Watching a record, the controller steers the playback: B ends it (the
+# window would otherwise stay on the last frame).
+cat >"$work/watch.script" <<'SCRIPT'
+2 0 on 0 0
+4 0 on 10 0
+5 0 on 0 0
+8 0 on 2000 0
+SCRIPT
+copy=$work/watch
+mkdir -p "$copy"
+cp "$game_exe" "$copy/"
+cp "$dll" "$copy/xinput1_4.dll"
+HEKIRA_XINPUT_SCRIPT="Z:$work/watch.script" WINEDLLOVERRIDES="$overrides;xinput1_4=n" \
+  game_start "$wine_bin/wine64" "$copy/hekiraplane.exe" --watch "Z:$work/pad.keys"
+id=$(game_window)
+window_facts
+activate "$id"
+game_wait 30
+expect_eq "$game_status" 0 "exit status after B while watching"
+
 # Neither DLL: the game starts, and the keyboard plays.
 copy=$work/bare
 mkdir -p "$copy"
