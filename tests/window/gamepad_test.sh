@@ -127,7 +127,7 @@ same joystick joystick-keys "a joystick mapped by SDL_GAMECONTROLLERCONFIG_FILE"
 
 # Watching a record on a controller: the shoulders set the speed, A
 # pauses, the d-pad's right steps on and its left back, B ends. Steps here
-# are 100 ms apart: a paused playback runs no ticks.
+# are 250 ms apart: a paused playback runs no ticks.
 cat >"$work/watch.script" <<'SCRIPT'
 1 attach
 2 press 0 rb
