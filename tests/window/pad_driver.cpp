@@ -6,10 +6,11 @@
 //   hekira_pad_driver --watch RECORD --script FILE
 //
 // Watching, the playback may pause, and ticks with it: the steps are then
-// done every 250 ms instead (longer than a paused or slowed
-// playback waits between two looks at the controllers), from the window's showing on, and the
-// driver prints what the playback did. Script lines, each done as tick T begins (its events are
-// those of tick T + 1), or at step T of the watch:
+// done every 250 ms instead, from the window's showing on (longer than a
+// paused or slowed playback waits between two looks at the controllers),
+// and the driver prints what the playback did. Script lines, each done as
+// tick T begins (its events are those of tick T + 1), or at step T of the
+// watch:
 //   T attach              a controller plugged in (numbered 0, 1, ... in order)
 //   T attach-joystick     a joystick SDL has no mapping for, of four buttons
 //                         (b0 to b3) and two axes, numbered among the controllers
