@@ -23,13 +23,17 @@ const GamepadViewerKeys = {
 // host: { core() (null until loaded), watching(), idle(), send(code, down),
 // testClock } where send hands a key to the game. Returns { poll() }, for
 // the host's tick; while no game ticks (a run watched, the game over) the
-// pads are read on a 60 ms timer of their own (on the test clock only when
-// poll() is called).
+// pads are read on a 60 ms timer of their own once one has been seen (on
+// the test clock only when poll() is called).
 function installGamepads(host) {
   const noted = new Set();
   // The pads read at the last poll, by index.
   let read = new Set();
   let focused = true;
+  // Browsers list pads only after their first gamepadconnected event: until
+  // then nothing is read, and no timer of the pads' own runs.
+  let seen = false;
+  let timer = 0;
 
   const deliver = (events) => {
     for (const { code, down } of events) {
@@ -50,7 +54,7 @@ function installGamepads(host) {
 
   function poll() {
     const core = host.core();
-    if (!core || !focused || typeof navigator.getGamepads !== "function") return;
+    if (!seen || !core || !focused || typeof navigator.getGamepads !== "function") return;
     let pads = [];
     try {
       pads = navigator.getGamepads() || [];
@@ -79,7 +83,13 @@ function installGamepads(host) {
   }
 
   window.addEventListener("gamepadconnected", (event) => {
+    seen = true;
     if (event.gamepad) note(event.gamepad);
+    if (!timer && !host.testClock) {
+      timer = setInterval(() => {
+        if (host.idle()) poll();
+      }, 60);
+    }
   });
   window.addEventListener("gamepaddisconnected", (event) => {
     const core = host.core();
@@ -100,10 +110,5 @@ function installGamepads(host) {
     focused = true;
   });
 
-  if (!host.testClock) {
-    setInterval(() => {
-      if (host.idle()) poll();
-    }, 60);
-  }
   return { poll };
 }
