@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <map>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,6 +105,80 @@ TEST_F(ControllerKeys, EveryCaseOfTheSharedTable) {
         }
     }
     EXPECT_GT(cases, 0) << "the table holds no case";
+}
+
+// Any mix of keyboard keys, pads pressing, pushing and going: after every
+// step the game holds a key exactly while some device holds it.
+TEST_F(ControllerKeys, TheGameHoldsAKeyExactlyWhileADeviceDoes) {
+    Common::Scene = SCENE_STAGE::Number;
+    constexpr int Pads = 3;
+    const std::vector<std::pair<uint32_t, int16_t>> mapped = {
+        {Pad::DpadUp, 38}, {Pad::South, 32}, {Pad::East, 27}, {Pad::Back, 27}, {Pad::West, 0}};
+    const int16_t codes[] = {38, 32, 27};
+    std::mt19937 random(7);
+    Gamepads pads;
+    std::set<int16_t> keyboard, game;
+    Pad::State states[Pads];
+    const auto take = [&](const Gamepads::Events& events) {
+        for (const Gamepads::Event& event : events) {
+            if (event.Down) {
+                game.insert(event.Code);
+            } else {
+                EXPECT_TRUE(game.count(event.Code)) << "an up of " << event.Code << ", not held";
+                game.erase(event.Code);
+            }
+        }
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const int what = static_cast<int>(random() % 10);
+        const int pad = static_cast<int>(random() % Pads);
+        std::string did;
+        if (what < 5) {
+            Pad::State& state = states[pad];
+            state.Buttons = 0;
+            for (const auto& [bit, code] : mapped) {
+                state.Buttons |= random() % 2 ? bit : 0;
+            }
+            state.StickY = static_cast<int32_t>(random() % 65536) - 32768;
+            did = "pad " + std::to_string(pad) + " reads " + std::to_string(state.Buttons) +
+                  " stick " + std::to_string(state.StickY);
+            take(pads.Read(pad, state, Pad::Use::Play));
+        } else if (what < 8) {
+            // The keyboard lets go only of what it holds, as a real one does.
+            const int16_t code = codes[random() % 3];
+            const bool down = !keyboard.count(code) || random() % 2;
+            did = "key " + std::to_string(code) + (down ? " down" : " up");
+            if (down) {
+                keyboard.insert(code);
+            } else {
+                keyboard.erase(code);
+            }
+            if (pads.Keyboard(code, down)) {
+                take({{{{code, down}}}, 1});
+            }
+        } else if (what < 9) {
+            did = "pad " + std::to_string(pad) + " gone";
+            states[pad] = {};
+            take(pads.Gone(pad));
+        } else {
+            did = "every pad gone";
+            for (Pad::State& state : states) {
+                state = {};
+            }
+            take(pads.AllGone());
+        }
+        for (const int16_t code : codes) {
+            bool held = keyboard.count(code) > 0;
+            for (const Pad::State& state : states) {
+                held = held || (code == 38 && state.StickY <= -Pad::StickDeadZone);
+                for (const auto& [bit, mappedCode] : mapped) {
+                    held = held || (mappedCode == code && (state.Buttons & bit));
+                }
+            }
+            ASSERT_EQ(game.count(code) > 0, held)
+                << "key " << code << " after step " << step << ": " << did;
+        }
+    }
 }
 
 }  // namespace
