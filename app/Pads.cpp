@@ -62,6 +62,14 @@ Pads::~Pads() {
     }
 }
 
+std::span<const Gamepads::Event> Pads::Keep(const Gamepads::Events& events) {
+    size_t count = 0;
+    for (const Gamepads::Event& event : events) {
+        taken_[count++] = event;
+    }
+    return {taken_.data(), count};
+}
+
 int Pads::SlotOf(SDL_JoystickID id) const {
     for (size_t i = 0; i < slots_.size(); ++i) {
         if (slots_[i].Controller && slots_[i].Id == id) {
@@ -71,7 +79,7 @@ int Pads::SlotOf(SDL_JoystickID id) const {
     return -1;
 }
 
-Gamepads::Events Pads::Take(const SDL_Event& event, Pad::Use use) {
+std::span<const Gamepads::Event> Pads::Take(const SDL_Event& event, Pad::Use use) {
     if (!started_) {
         return {};
     }
@@ -121,7 +129,7 @@ Gamepads::Events Pads::Take(const SDL_Event& event, Pad::Use use) {
             Slot& slot = slots_[static_cast<size_t>(at)];
             SDL_GameControllerClose(slot.Controller);
             slot = Slot{};
-            return merged_.Gone(at);
+            return Keep(merged_.Gone(at));
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
@@ -135,7 +143,7 @@ Gamepads::Events Pads::Take(const SDL_Event& event, Pad::Use use) {
             const uint32_t bit = BitOf(event.cbutton.button);
             state.Buttons =
                 event.cbutton.state == SDL_PRESSED ? state.Buttons | bit : state.Buttons & ~bit;
-            return merged_.Read(at, state, use);
+            return Keep(merged_.Read(at, state, use));
         }
         case SDL_CONTROLLERAXISMOTION: {
             const int at = SlotOf(event.caxis.which);
@@ -144,7 +152,7 @@ Gamepads::Events Pads::Take(const SDL_Event& event, Pad::Use use) {
             }
             Pad::State& state = slots_[static_cast<size_t>(at)].State;
             state.StickY = event.caxis.value;
-            return merged_.Read(at, state, use);
+            return Keep(merged_.Read(at, state, use));
         }
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -153,7 +161,30 @@ Gamepads::Events Pads::Take(const SDL_Event& event, Pad::Use use) {
                 for (Slot& slot : slots_) {
                     slot.State = {};
                 }
-                return merged_.AllGone();
+                return Keep(merged_.AllGone());
+            }
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                size_t count = 0;
+                for (size_t at = 0; at < slots_.size(); ++at) {
+                    Slot& slot = slots_[at];
+                    if (!slot.Controller) {
+                        continue;
+                    }
+                    slot.State = {};
+                    for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
+                        if (SDL_GameControllerGetButton(
+                                slot.Controller, static_cast<SDL_GameControllerButton>(button))) {
+                            slot.State.Buttons |= BitOf(static_cast<uint8_t>(button));
+                        }
+                    }
+                    slot.State.StickY =
+                        SDL_GameControllerGetAxis(slot.Controller, SDL_CONTROLLER_AXIS_LEFTY);
+                    for (const Gamepads::Event& key :
+                         merged_.Read(static_cast<int>(at), slot.State, use)) {
+                        taken_[count++] = key;
+                    }
+                }
+                return {taken_.data(), count};
             }
             return {};
         default:

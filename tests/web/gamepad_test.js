@@ -68,6 +68,7 @@ function parse(text) {
   return text.trim().split("\n").map((line) => {
     const [tick, kind, ...words] = line.trim().split(/\s+/);
     if (kind === "key") return { tick: Number(tick), key: Keys[words[1]], down: words[0] === "down" };
+    if (kind === "window") return { tick: Number(tick), window: words[0] };
     const [what, pad, arg] = words;
     const step = { tick: Number(tick), pad: { what, pad: Number(pad) } };
     if (what === "press" || what === "release") step.pad.button = Buttons[arg];
@@ -98,6 +99,8 @@ async function play(script, ticks) {
         await driver.key(s.down, s.key);
         if (s.down) down.add(s.key);
         else down.delete(s.key);
+      } else if (s.window) {
+        await driver.evaluate((type) => window.dispatchEvent(new Event(type)), s.window);
       } else {
         await driver.evaluate((action) => window.padDo(action), s.pad);
       }
@@ -164,7 +167,7 @@ async function play(script, ticks) {
     expect("the record's last lines", pad.trim().split("\n").slice(-2), ["55 down esc", "55 end"]);
   });
 
-  await step("the keyboard and two controllers as one: a key is up only when the last lets go", async () => {
+  await step("the keyboard and two controllers as one: a key is up only when the last lets go; the focus lost and back", async () => {
     const record = await play(`
       2 pad plug 0
       3 pad plug 1
@@ -182,10 +185,20 @@ async function play(script, ticks) {
       26 pad unplug 0
       30 pad stick 1 -0.49
       32 pad stick 1 0.9
-      34 key down esc`, 40);
+      34 key down esc
+      36 pad press 1 up
+      36 pad press 1 a
+      38 window blur
+      40 window focus
+      42 pad release 1 a
+      44 pad press 1 a`, 46);
+    // The focus lost lets go of the keyboard's Esc and of what the controller
+    // holds; the focus back presses what it still holds, as the keyboard's
+    // keys are.
     expect("the record", record.trim().split("\n"), ["# replay: --seed 7", "4 down up", "6 down up",
       "10 down up", "14 up up", "16 down space", "18 down space", "22 down space", "26 up space",
-      "34 down esc", "40 end"]);
+      "34 down esc", "36 down space", "36 down up", "38 up esc", "38 up space", "38 up up", "40 down space", "40 down up",
+      "42 up space", "44 down space", "46 end"]);
   });
 
   await step("a controller without the standard mapping is not read, and the console says so", async () => {

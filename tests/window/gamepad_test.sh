@@ -78,7 +78,15 @@ cat >"$work/devices.script" <<'SCRIPT'
 30 stick 1 -16000
 32 stick 1 16000
 34 key down esc
+36 press 1 up
+36 press 1 a
+38 blur
+40 focus
+42 release 1 a
+44 press 1 a
 SCRIPT
+# (The focus lost lets go of what the controller holds; the focus back
+# presses what it still holds, as the keyboard's keys are.)
 cat >"$work/merged.script" <<'SCRIPT'
 4 key down up
 6 key down up
@@ -89,6 +97,14 @@ cat >"$work/merged.script" <<'SCRIPT'
 22 key down space
 26 key up space
 34 key down esc
+36 key down space
+36 key down up
+38 key up space
+38 key up up
+40 key down space
+40 key down up
+42 key up space
+44 key down space
 SCRIPT
 play devices
 play merged

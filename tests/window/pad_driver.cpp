@@ -19,6 +19,7 @@
 //   T stick P VALUE       the left stick's vertical axis, -32768 (up) to 32767
 //   T detach P            unplugged
 //   T key down|up KEY     the keyboard: KEY up, space or esc
+//   T blur, T focus       the window told it lost the focus, or has it again
 //   T look                (watching) prints "at N" for the playback's tick
 #include <SDL.h>
 
@@ -137,6 +138,13 @@ void Do(const Step& step, std::vector<Plugged>& pads) {
     } else if (step.What == "stick") {
         SDL_JoystickSetVirtualAxis(PadOf(pads, step).Joystick, SDL_CONTROLLER_AXIS_LEFTY,
                                    static_cast<Sint16>(std::stoi(step.Words.at(1))));
+    } else if (step.What == "blur" || step.What == "focus") {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event =
+            step.What == "blur" ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
+        event.window.windowID = SDL_GetWindowID(SDL_GetKeyboardFocus());
+        SDL_PushEvent(&event);
     } else if (step.What == "key") {
         const auto key = Keys.find(step.Words.at(1));
         if (key == Keys.end()) {
