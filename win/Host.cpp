@@ -446,13 +446,21 @@ private:
     }
 
     // A key held as the window loses the keyboard would stay held while the
-    // player is elsewhere: it goes up now, and so does a controller's.
+    // player is elsewhere: it goes up now.
     void ReleaseHeldKeys() {
         for (size_t key = 0; key < held_.size(); ++key) {
             if (held_[key]) {
                 Key(false, key);
             }
         }
+    }
+
+    // Away from the window the controllers are not read, as the keyboard is
+    // not: what they hold goes up, and is pressed again when the window has
+    // the keyboard back.
+    void LoseFocus() {
+        focused_ = false;
+        ReleaseHeldKeys();
         Deliver(controllers_.LetGo());
     }
 
@@ -528,12 +536,11 @@ private:
                 focused_ = true;
                 break;
             case WM_KILLFOCUS:
-                focused_ = false;
-                ReleaseHeldKeys();
+                LoseFocus();
                 break;
             case WM_ACTIVATE:
                 if (LOWORD(wParam) == WA_INACTIVE) {
-                    ReleaseHeldKeys();
+                    LoseFocus();
                 }
                 break;
             case WM_PAINT: {
