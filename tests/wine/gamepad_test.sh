@@ -113,6 +113,34 @@ activate "$id"
 game_wait 30
 expect_eq "$game_status" 0 "exit status after B while watching"
 
+# Up held on a controller while the focus goes to another window: let go
+# at once; the focus back presses it again.
+echo "2 0 on 1 0" >"$work/focus.script"
+copy=$work/focus
+mkdir -p "$copy"
+cp "$game_exe" "$copy/"
+cp "$dll" "$copy/xinput1_4.dll"
+HEKIRA_XINPUT_SCRIPT="Z:$work/focus.script" WINEDLLOVERRIDES="$overrides;xinput1_4=n" \
+  game_start "$wine_bin/wine64" "$copy/hekiraplane.exe" --record "Z:$work/focus.keys"
+id=$(game_window)
+window_facts
+activate "$id"
+wait_for_line "$work/focus.keys" '^[0-9]+ down up$' >/dev/null
+other_start
+other=$(other_window)
+focus_window "$other"
+wait_for_line "$work/focus.keys" '^[0-9]+ up up$' >/dev/null
+activate "$id"
+for ((i = 0; i < 200; i++)); do
+  (($(grep -c ' down up$' "$(live_record "$work/focus.keys")") >= 2)) && break
+  sleep 0.05
+done
+xdotool key alt+F4
+game_wait
+expect_eq "$game_status" 0 "exit status after the focus came back"
+expect_eq "$(grep -E ' (down|up) up$' "$work/focus.keys" | cut -d ' ' -f 2- | paste -sd ,)" \
+  "down up,up up,down up,up up" "Up's events: held, the focus lost, back, the window closed"
+
 # Neither DLL: the game starts, and the keyboard plays.
 copy=$work/bare
 mkdir -p "$copy"
