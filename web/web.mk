@@ -24,7 +24,7 @@ WEB_EXPORTS := $(subst $(web_space),$(web_comma),$(addprefix _Hekira,Start KeyDo
   RecordHasSeed RecordSeed RecordHasEnd RecordEnd RecordEventCount RecordEventTick \
   RecordEventKind RecordEventKey RecordFeed RecordLink RecordText TakeDamage TakenRects Rgba) _malloc _free)
 WEB_PAGE := index.html host.js core.js clock.js keys.js layout.js labels.js touch.js fullscreen.js \
-  offline.js watch.js share.js manifest.webmanifest LICENSE
+  offline.js watch.js share.js manifest.webmanifest LICENSE downloads.js downloads.json
 WEB_FONT := hekira-label-gothic.woff2
 # Drawn from the level plane by the desktop's icon tool.
 WEB_ICONS := $(addprefix $(WEB_SITE)/,icon-64.png icon-192.png icon-512.png icon-maskable-512.png)
@@ -101,6 +101,11 @@ $(WEB_SITE)/%: web/%
 $(WEB_SITE)/LICENSE: LICENSE
 	@mkdir -p $(WEB_SITE)
 	@cp $< $@
+
+# No downloads beside a page of make web; make release lists its own.
+$(WEB_SITE)/downloads.json: CMakeLists.txt web/web.mk
+	@mkdir -p $(WEB_SITE)
+	@echo '{ "version": "$(subst $(web_space),.,$(WEB_VERSION))", "files": [] }' >$@
 
 $(WEB_SITE)/$(WEB_FONT): web/make-font web/label-text.txt
 	@echo "web: $@"
