@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# release_test.sh SOURCE WORK: make release SITE_URL=... on two clean clones
+# of SOURCE's commit, in folders of different lengths, one after the other,
+# in other time zones and locales: every file of dist/ is the same byte for
+# byte (diffoscope shows how two differ, where it is installed). The first
+# release holds every file, its checksums pass, its programs and manual
+# pages say the one version, the site's address is where a player looks for
+# it, and its page plays and lists its downloads (release_page_test.js).
+# Last, a commit that changes the Windows read-me alone, built over the
+# second clone, changes the Windows files and what names them, and no other.
+set -euo pipefail
+
+source=$1 work=$2
+site=https://example.org/games/hekiraplane/
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+# The builds share the machine with the other tests.
+export JOBS=${JOBS:-8}
+
+commit=$(git -C "$source" rev-parse HEAD)
+if [[ -n $(git -C "$source" status --porcelain --untracked-files=no) ]]; then
+  echo "note: $source has changes not committed; the releases are of its commit ${commit:0:12}"
+fi
+version=$(sed -n 's/^project(HekiraPlane VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
+rm -rf "$work"
+mkdir -p "$work"
+a=$work/a
+b=$work/second-clone-in-a-longer-folder
+for clone in "$a" "$b"; do
+  git clone -q --no-local "$source" "$clone"
+  git -C "$clone" checkout -q --detach "$commit"
+done
+
+release() { # FOLDER TZ LOCALE
+  (cd "$1" && TZ=$2 LC_ALL=$3 make release SITE_URL="$site" >"$1.log" 2>&1) ||
+    fail "make release in $1 failed:" "$(tail -40 "$1.log")"
+}
+release "$a" UTC C.UTF-8
+release "$b" Pacific/Auckland C
+
+# Where two files differ: which, and how (diffoscope, else the first bytes).
+differing() { # DIST-A DIST-B: the paths of dist/ that differ or are in one only
+  diff -rq "$1" "$2" | sed -E "s|^Files $1/(.*) and $2/.* differ$|\1|; s|^Only in $1/?(.*): (.*)|\1/\2 (only in the first)|; s|^Only in $2/?(.*): (.*)|\1/\2 (only in the second)|" |
+    sed 's|^/||' | LC_ALL=C sort
+}
+show_difference() {
+  if command -v diffoscope >/dev/null; then
+    diffoscope --no-progress --text - --max-text-report-size 6000 "$1" "$2" 2>&1 | head -80 || true
+  else
+    cmp -l "$1" "$2" | head -10 || true
+  fi
+}
+
+differ=$(differing "$a/dist" "$b/dist")
+if [[ -n $differ ]]; then
+  echo "FAIL: two releases of ${commit:0:12} differ in:" >&2
+  echo "$differ" >&2
+  while read -r file; do
+    [[ -f $a/dist/$file && -f $b/dist/$file ]] && show_difference "$a/dist/$file" "$b/dist/$file" >&2
+  done < <(grep -v ' (only in' <<<"$differ" | grep -v -e SHA256SUMS -e '^site/downloads' | head -3)
+  exit 1
+fi
+echo "two releases built apart: $(find "$a/dist" -type f | wc -l) files, every one the same"
+
+# Every file, and the checksums of them all.
+deb=hekiraplane_$version-1_amd64.deb
+zip=hekiraplane-$version-windows-x86_64.zip
+msi=hekiraplane-$version-x64.msi
+tarball=hekiraplane-$version-source.tar.gz
+dist=$a/dist
+for file in "$deb" "$zip" "$msi" "$tarball" RELEASE.md SHA256SUMS site/index.html site/hekiraplane.wasm \
+  site/sw.js site/downloads.json "site/downloads/$deb" "site/downloads/$zip" "site/downloads/$msi"; do
+  [[ -s $dist/$file ]] || fail "the release has no $file; it has: $(cd "$dist" && find . -type f | sort | paste -sd ' ')"
+done
+(cd "$dist" && sha256sum --quiet --strict -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS fails in $dist"
+listed=$(cut -c67- "$dist/SHA256SUMS" | LC_ALL=C sort)
+present=$(cd "$dist" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort)
+[[ $listed == "$present" ]] || fail "SHA256SUMS does not list every file:" "$(diff <(echo "$listed") <(echo "$present"))"
+grep -qF "$commit" "$dist/RELEASE.md" || fail "RELEASE.md does not name the commit $commit"
+for file in "$deb" "$zip" "$msi" "$tarball"; do
+  grep -qF "\`$file\`" "$dist/RELEASE.md" || fail "RELEASE.md does not say what $file is for"
+done
+
+# The source archive is the commit, and says which one it is.
+mkdir "$work/unpacked"
+tar -xzf "$dist/$tarball" -C "$work/unpacked"
+[[ $(cat "$work/unpacked/hekiraplane-$version/packaging/source-commit") == "$commit "* ]] ||
+  fail "the source archive's packaging/source-commit does not name $commit"
+diff -r --exclude=.git "$a" "$work/unpacked/hekiraplane-$version" -q | grep -v -e "^Only in $a" \
+  -e 'packaging/source-commit differ$' && fail "the source archive is not the commit's files"
+
+# One version everywhere: the package, the programs, the manual pages, the
+# installer (whose upgrade rule replaces any earlier version).
+[[ $(dpkg-deb -f "$dist/$deb" Version) == "$version-1" ]] || fail "the package's version is not $version-1"
+dpkg-deb -x "$dist/$deb" "$work/deb"
+for program in hekiraplane hekiraplane-replay; do
+  "$work/deb/usr/games/$program" --version | grep -qF "$version" ||
+    fail "$program --version does not say $version: $("$work/deb/usr/games/$program" --version)"
+  page=$(zcat "$work/deb/usr/share/man/man6/$program.6.gz")
+  head -1 <<<"$page" | grep -qF "\"HekiraPlane $version\"" || fail "$program.6's title line is not of $version: $(head -1 <<<"$page")"
+  grep -qF "$site" <<<"$page" || fail "$program.6 does not say the game plays at $site"
+done
+properties=$(msiinfo export "$dist/$msi" Property)
+grep -qP "^ProductVersion\t$version\.0\r?$" <<<"$properties" || fail "the installer's ProductVersion is not $version.0"
+upgrade_code=$(grep -oP '^UpgradeCode\t\K\S+' <<<"$properties")
+msiinfo export "$dist/$msi" Upgrade | grep -qP "^\Q$upgrade_code\E\t\t$version\.0\t\t\d+\t\tWIX_UPGRADE_DETECTED" ||
+  fail "the installer has no rule replacing earlier versions of $upgrade_code:" "$(msiinfo export "$dist/$msi" Upgrade)"
+
+# The site's address where a player reads where to play.
+unzip -p "$dist/$zip" "hekiraplane-$version-windows-x86_64/README.txt" | grep -qF "$site" ||
+  fail "the zip's README.txt does not name $site"
+if grep -q BuiltSite "$source/tools/replay.cpp"; then
+  printf '# replay: --seed 9\n3 down space\n4 up space\n20 end\n' >"$work/run.keys"
+  link=$("$work/deb/usr/games/hekiraplane-replay" --link "$work/run.keys")
+  [[ $link == "$site#run="* ]] || fail "the replay tool's link does not name $site: $link"
+else
+  echo "note: the replay tool's --link does not take the built site yet"
+fi
+
+node "$source/tests/web/release_page_test.js" "$dist/site" "$site" "$dist" "$work" ||
+  fail "the released page (above)"
+
+# A change to the Windows read-me alone, committed at the same time as the
+# commit it follows, and built over the second release.
+(
+  cd "$b"
+  echo "Have a good flight." >>win/README.txt
+  when=$(git log -1 --format=%cI)
+  GIT_AUTHOR_DATE=$when GIT_COMMITTER_DATE=$when git -c user.name=test -c user.email=test@example.org \
+    commit -q -am "Read-me: one more line"
+)
+release "$b" UTC C.UTF-8
+expected="RELEASE.md
+SHA256SUMS
+$zip
+$msi
+$tarball
+site/downloads.json
+site/downloads/$zip
+site/downloads/$msi
+site/sw.js"
+changed=$(differing "$a/dist" "$b/dist")
+[[ $changed == "$(LC_ALL=C sort <<<"$expected")" ]] ||
+  fail "a change to the Windows read-me changed other files than it should:" \
+    "$(diff <(LC_ALL=C sort <<<"$expected") <(echo "$changed") | grep '^[<>]' | sed 's/^</  unchanged, should change:/; s/^>/  changed, should not:/')"
+echo "a change to the Windows read-me changes the zip, the installer, the sources and their lists, and no other file"
+rm -rf "$work"
+echo "ok: the release"
