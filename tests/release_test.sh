@@ -42,7 +42,7 @@ release "$b" Pacific/Auckland C
 
 # Where two files differ: which, and how (diffoscope, else the first bytes).
 differing() { # DIST-A DIST-B: the paths of dist/ that differ or are in one only
-  diff -rq "$1" "$2" | sed -E "s|^Files $1/(.*) and $2/.* differ$|\1|; s|^Only in $1/?(.*): (.*)|\1/\2 (only in the first)|; s|^Only in $2/?(.*): (.*)|\1/\2 (only in the second)|" |
+  { diff -rq "$1" "$2" || true; } | sed -E "s|^Files $1/(.*) and $2/.* differ$|\1|; s|^Only in $1/?(.*): (.*)|\1/\2 (only in the first)|; s|^Only in $2/?(.*): (.*)|\1/\2 (only in the second)|" |
     sed 's|^/||' | LC_ALL=C sort
 }
 show_difference() {
