@@ -11,7 +11,7 @@
 set -euo pipefail
 
 source=$1 work=$2
-site=https://example.org/games/hekiraplane/
+site=https://example.org/games/hekira-plane/
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -100,7 +100,9 @@ for program in hekiraplane hekiraplane-replay; do
     fail "$program --version does not say $version: $("$work/deb/usr/games/$program" --version)"
   page=$(zcat "$work/deb/usr/share/man/man6/$program.6.gz")
   head -1 <<<"$page" | grep -qF "\"HekiraPlane $version\"" || fail "$program.6's title line is not of $version: $(head -1 <<<"$page")"
-  grep -qF "$site" <<<"$page" || fail "$program.6 does not say the game plays at $site"
+  grep -qF "${site//-/\\-}" <<<"$page" || fail "$program.6 does not say the game plays at $site"
+  warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l - 2>&1 >/dev/null <<<"$page")
+  [[ -z $warnings ]] || fail "man warns of the released $program.6:" "$warnings"
 done
 properties=$(msiinfo export "$dist/$msi" Property)
 grep -qP "^ProductVersion\t$version\.0\r?$" <<<"$properties" || fail "the installer's ProductVersion is not $version.0"
