@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # release_test.sh SOURCE WORK: make release SITE_URL=... on two clean clones
 # of SOURCE's commit, in folders of different lengths, one after the other,
-# in other time zones and locales: every file of dist/ is the same byte for
+# in other time zones, locales and umasks: every file of dist/ is the same byte for
 # byte (diffoscope shows how two differ, where it is installed). The first
 # release holds every file, its checksums pass, its programs and manual
 # pages say the one version, the site's address is where a player looks for
@@ -28,8 +28,11 @@ rm -rf "$work"
 mkdir -p "$work"
 a=$work/a
 b=$work/second-clone-in-a-longer-folder
+# The second clone's files are its owner's alone (umask 077), as some
+# machines make them: no archive may carry a checkout's modes.
+git clone -q --no-local "$source" "$a"
+(umask 077 && git clone -q --no-local "$source" "$b")
 for clone in "$a" "$b"; do
-  git clone -q --no-local "$source" "$clone"
   git -C "$clone" checkout -q --detach "$commit"
 done
 
