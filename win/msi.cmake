@@ -1,4 +1,5 @@
-# cmake -DWIXL=... -DMSIBUILD=... -DWXS=... -DFILES=DIR -DZIP=FILE -DMSI=FILE -P msi.cmake
+# cmake -DWIXL=... -DMSIBUILD=... -DWXS=... -DFILES=DIR -DZIP=FILE -DMSI=FILE
+#   -DNAMESPACE=UUID -DTITLE=... -DAUTHOR=... -P msi.cmake
 # Builds the installer so that the same files make the same .msi: with
 # SOURCE_DATE_EPOCH set, the files in its cabinet and its summary's dates
 # carry that time (wixl takes the clock's, so it runs on libfaketime's), and
@@ -27,6 +28,6 @@ endif()
 file(REMOVE ${MSI})
 execute_process(COMMAND ${run_env} ${WIXL} --arch x64 -o ${MSI} ${WXS} COMMAND_ERROR_IS_FATAL ANY)
 file(SHA256 ${ZIP} zip_hash)
-string(UUID package_code NAMESPACE 16D65130-029F-4869-9E85-1A3989D06494 NAME ${zip_hash} TYPE SHA1 UPPER)
+string(UUID package_code NAMESPACE ${NAMESPACE} NAME ${zip_hash} TYPE SHA1 UPPER)
 execute_process(COMMAND ${run_env} ${MSIBUILD} ${MSI} -s "${TITLE}" "${AUTHOR}" "x64;1033" {${package_code}}
   COMMAND_ERROR_IS_FATAL ANY)
