@@ -6,8 +6,9 @@
 # release holds every file, its checksums pass, its programs and manual
 # pages say the one version, the site's address is where a player looks for
 # it, and its page plays and lists its downloads (release_page_test.js).
-# Last, a commit that changes the Windows read-me alone, built over the
-# second clone, changes the Windows files and what names them, and no other.
+# Then a commit that changes the Windows read-me alone, built over the
+# second clone, changes the Windows files and what names them, and no other;
+# and one that sets a later version in CMakeLists.txt makes every file show it.
 set -euo pipefail
 
 source=$1 work=$2
@@ -94,31 +95,56 @@ tar -xzf "$dist/$tarball" -C "$work/unpacked"
 diff -r --exclude=.git "$a" "$work/unpacked/hekiraplane-$version" -q | grep -v -e "^Only in $a" \
   -e 'packaging/source-commit differ$' && fail "the source archive is not the commit's files"
 
-# One version everywhere: the package, the programs, the manual pages, the
-# installer (whose upgrade rule replaces any earlier version).
-[[ $(dpkg-deb -f "$dist/$deb" Version) == "$version-1" ]] || fail "the package's version is not $version-1"
-dpkg-deb -x "$dist/$deb" "$work/deb"
+# One version everywhere: the files' names, the package, the programs, the
+# manual pages, the installer (whose upgrade rule replaces any earlier
+# version), the read-me, the page; the window's caption keeps the game's own.
+# Prints the installer's upgrade code and product code.
+one_version() { # DIST VERSION
+  local dist=$1 version=$2 deb=hekiraplane_$2-1_amd64.deb zip=hekiraplane-$2-windows-x86_64.zip
+  local msi=hekiraplane-$2-x64.msi unpacked=$work/deb-$2 program page properties upgrade_code caption
+  for file in "$deb" "$zip" "$msi"; do
+    [[ -f $dist/$file ]] || fail "no $file in the release of $version: $(ls "$dist")"
+  done
+  [[ $(dpkg-deb -f "$dist/$deb" Version) == "$version-1" ]] || fail "the package's version is not $version-1"
+  rm -rf "$unpacked"
+  dpkg-deb -x "$dist/$deb" "$unpacked"
+  for program in hekiraplane hekiraplane-replay; do
+    "$unpacked/usr/games/$program" --version | grep -qF "$version" ||
+      fail "$program --version does not say $version: $("$unpacked/usr/games/$program" --version)"
+    page=$(zcat "$unpacked/usr/share/man/man6/$program.6.gz")
+    head -1 <<<"$page" | grep -qF "\"HekiraPlane $version\"" || fail "$program.6's title line is not of $version: $(head -1 <<<"$page")"
+  done
+  properties=$(msiinfo export "$dist/$msi" Property)
+  grep -qP "^ProductVersion\t$version\.0\r?$" <<<"$properties" || fail "the installer's ProductVersion is not $version.0"
+  upgrade_code=$(grep -oP '^UpgradeCode\t\K\S+' <<<"$properties")
+  msiinfo export "$dist/$msi" Upgrade | grep -qP "^\Q$upgrade_code\E\t\t$version\.0\t\t\d+\t\tWIX_UPGRADE_DETECTED" ||
+    fail "the installer has no rule replacing earlier versions of $upgrade_code:" "$(msiinfo export "$dist/$msi" Upgrade)"
+  unzip -p "$dist/$zip" "hekiraplane-$version-windows-x86_64/README.txt" | head -1 | grep -qF "HekiraPlane $version for Windows" ||
+    fail "the zip's README.txt is not titled for $version"
+  grep -qF "\"version\": \"$version\"" "$dist/site/downloads.json" || fail "the page's downloads are not of $version"
+  caption=$(node -e '
+    const [site] = process.argv.slice(1);
+    const fs = require("fs"), path = require("path");
+    const { wrapCore } = require(path.resolve(site, "core.js"));
+    require(path.resolve(site, "hekiraplane.js"))({ wasmBinary: fs.readFileSync(path.join(site, "hekiraplane.wasm")) })
+      .then((m) => { const core = wrapCore(m); core.start(1); console.log(core.caption()); });' "$dist/site")
+  [[ $caption == "HekiraPlane 1.0" ]] || fail "the page's caption in the release of $version is '$caption', not the game's own"
+  echo "$upgrade_code $(grep -oP '^ProductCode\t\K\S+' <<<"$properties")"
+}
+codes=$(one_version "$dist" "$version")
 for program in hekiraplane hekiraplane-replay; do
-  "$work/deb/usr/games/$program" --version | grep -qF "$version" ||
-    fail "$program --version does not say $version: $("$work/deb/usr/games/$program" --version)"
-  page=$(zcat "$work/deb/usr/share/man/man6/$program.6.gz")
-  head -1 <<<"$page" | grep -qF "\"HekiraPlane $version\"" || fail "$program.6's title line is not of $version: $(head -1 <<<"$page")"
+  page=$(zcat "$work/deb-$version/usr/share/man/man6/$program.6.gz")
   grep -qF "${site//-/\\-}" <<<"$page" || fail "$program.6 does not say the game plays at $site"
   warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l - 2>&1 >/dev/null <<<"$page")
   [[ -z $warnings ]] || fail "man warns of the released $program.6:" "$warnings"
 done
-properties=$(msiinfo export "$dist/$msi" Property)
-grep -qP "^ProductVersion\t$version\.0\r?$" <<<"$properties" || fail "the installer's ProductVersion is not $version.0"
-upgrade_code=$(grep -oP '^UpgradeCode\t\K\S+' <<<"$properties")
-msiinfo export "$dist/$msi" Upgrade | grep -qP "^\Q$upgrade_code\E\t\t$version\.0\t\t\d+\t\tWIX_UPGRADE_DETECTED" ||
-  fail "the installer has no rule replacing earlier versions of $upgrade_code:" "$(msiinfo export "$dist/$msi" Upgrade)"
 
 # The site's address where a player reads where to play.
 unzip -p "$dist/$zip" "hekiraplane-$version-windows-x86_64/README.txt" | grep -qF "$site" ||
   fail "the zip's README.txt does not name $site"
 if grep -q BuiltSite "$source/tools/replay.cpp"; then
   printf '# replay: --seed 9\n3 down space\n4 up space\n20 end\n' >"$work/run.keys"
-  link=$("$work/deb/usr/games/hekiraplane-replay" --link "$work/run.keys")
+  link=$("$work/deb-$version/usr/games/hekiraplane-replay" --link "$work/run.keys")
   [[ $link == "$site#run="* ]] || fail "the replay tool's link does not name $site: $link"
 else
   echo "note: the replay tool's --link does not take the built site yet"
@@ -151,5 +177,20 @@ changed=$(differing "$a/dist" "$b/dist")
   fail "a change to the Windows read-me changed other files than it should:" \
     "$(diff <(LC_ALL=C sort <<<"$expected") <(echo "$changed") | grep '^[<>]' | sed 's/^</  unchanged, should change:/; s/^>/  changed, should not:/')"
 echo "a change to the Windows read-me changes the zip, the installer, the sources and their lists, and no other file"
+
+# A later version, from CMakeLists.txt alone: every file names it, the
+# installer is another product of the same upgrade code, the caption stays.
+later="${version%.*}.$((${version#*.} + 1))"
+(
+  cd "$b"
+  sed -i "s/^project(HekiraPlane VERSION $version /project(HekiraPlane VERSION $later /" CMakeLists.txt
+  git -c user.name=test -c user.email=test@example.org commit -q -am "Version $later"
+)
+release "$b" UTC C.UTF-8
+later_codes=$(one_version "$b/dist" "$later")
+[[ ${later_codes% *} == "${codes% *}" && ${later_codes#* } != "${codes#* }" ]] ||
+  fail "the installers of $version and $later (upgrade and product codes): $codes, then $later_codes;" \
+    "the same upgrade code and another product code would let the later replace the earlier"
+echo "version $later, set in CMakeLists.txt alone, is the one every file of its release shows"
 rm -rf "$work"
 echo "ok: the release"
