@@ -37,6 +37,23 @@ for clone in "$a" "$b"; do
   git -C "$clone" checkout -q --detach "$commit"
 done
 
+# Refused before anything is built: an address that is not a plain http(s)
+# folder's (it lands in HTML, JSON, C strings and roff), and a checkout with
+# changes not committed (they would not be in the source archive).
+for bad in "example.org/hekiraplane/" "https://example.org/hekiraplane" "ftp://example.org/" \
+  'https://example.org/"><script>x</script>/' "https://exa mple.org/" "https://example.org/a\\b/"; do
+  status=0
+  said=$(cd "$a" && scripts/release "$bad" 2>&1) || status=$?
+  [[ $status -eq 2 && $said == *"SITE_URL '$bad' is not an address"* && ! -e $a/dist && ! -e $a/build-release ]] ||
+    fail "SITE_URL '$bad': status $status, '$said', or something was built"
+done
+echo "# a change" >>"$a/README.md"
+status=0
+said=$(cd "$a" && scripts/release 2>&1) || status=$?
+[[ $status -eq 1 && $said == *"changes not committed"*"README.md"* && ! -e $a/dist ]] ||
+  fail "a checkout with a change not committed: status $status, '$said'"
+git -C "$a" checkout -q README.md
+
 release() { # FOLDER TZ LOCALE
   (cd "$1" && TZ=$2 LC_ALL=$3 make release SITE_URL="$site" >"$1.log" 2>&1) ||
     fail "make release in $1 failed:" "$(tail -40 "$1.log")"
