@@ -9,6 +9,7 @@
 # Then a commit that changes the Windows read-me alone, built over the
 # second clone, changes the Windows files and what names them, and no other;
 # and one that sets a later version in CMakeLists.txt makes every file show it.
+# Before all that, a bad SITE_URL or a change not committed is refused.
 set -euo pipefail
 
 source=$1 work=$2
@@ -24,7 +25,7 @@ commit=$(git -C "$source" rev-parse HEAD)
 if [[ -n $(git -C "$source" status --porcelain --untracked-files=no) ]]; then
   echo "note: $source has changes not committed; the releases are of its commit ${commit:0:12}"
 fi
-version=$(sed -n 's/^project(HekiraPlane VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
+version=$(git -C "$source" show "$commit:CMakeLists.txt" | sed -n 's/^project(HekiraPlane VERSION \([0-9.]*\).*/\1/p')
 rm -rf "$work"
 mkdir -p "$work"
 a=$work/a
