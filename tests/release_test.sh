@@ -81,7 +81,10 @@ if [[ -n $differ ]]; then
   echo "$differ" >&2
   while read -r file; do
     [[ -f $a/dist/$file && -f $b/dist/$file ]] && show_difference "$a/dist/$file" "$b/dist/$file" >&2
-  done < <(grep -v ' (only in' <<<"$differ" | grep -v -e SHA256SUMS -e '^site/downloads' | head -3)
+  # The lists made from the others (the checksums, the page's downloads and
+  # worker) differ when those do: the others are shown first.
+  done < <(grep -v ' (only in' <<<"$differ" |
+    awk '{ print (/^(SHA256SUMS|site\/downloads|site\/sw\.js)/ ? 1 : 0), $0 }' | sort -s -k1,1n | cut -d' ' -f2- | head -3)
   exit 1
 fi
 echo "two releases built apart: $(find "$a/dist" -type f | wc -l) files, every one the same"
