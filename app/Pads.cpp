@@ -156,14 +156,16 @@ std::span<const Gamepads::Event> Pads::Take(const SDL_Event& event, Pad::Use use
         }
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                // Away from the window SDL hears no controller: a button let
-                // go there would stay held.
+                // Away from the window the controllers steer nothing, as the
+                // keyboard does not: what they hold goes up.
                 for (Slot& slot : slots_) {
                     slot.State = {};
                 }
                 return Keep(merged_.AllGone());
             }
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                // Back, what they hold is pressed again, as the keyboard's
+                // held keys are.
                 size_t count = 0;
                 for (size_t at = 0; at < slots_.size(); ++at) {
                     Slot& slot = slots_[at];
