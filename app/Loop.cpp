@@ -12,6 +12,7 @@
 
 #include "app/Events.h"
 #include "app/GameWindow.h"
+#include "app/Pads.h"
 #include "app/Signals.h"
 #include "app/Video.h"
 #include "app/WindowFit.h"
@@ -60,6 +61,9 @@ void KeepOnScreen(GameWindow& window, const SDL_Rect& usable, int wanted, int as
 
 int RunLoop(const LoopOptions& options) {
     Common::ResetRun();
+    if (options.Seed) {
+        Random::FixSeed(*options.Seed);
+    }
     if (options.Record) {
         Random::FixSeed(options.Record->Seed());
     }
@@ -130,19 +134,12 @@ int RunLoop(const LoopOptions& options) {
 
     // Ticks run so far: the events in between belong to the next one.
     int64_t ticks = 0;
-    // Watching: the keys steer the playback, and the game never sees them.
-    const auto watch = [&](const SDL_Event& event) {
-        if (window->Notice(event)) {
-            repaint();
-        }
-        if (Deliver(event, false) == EventOutcome::Closed) {
-            return false;
-        }
-        const auto key = FormKeyOf(event);
-        if (!key || !key->Down) {
-            return true;
-        }
-        switch (options.Watch->Press(key->Code)) {
+    // Controllers end in the keyboard's keys.
+    Pads pads;
+    const Pad::Use padUse = options.Watch ? Pad::Use::Watch : Pad::Use::Play;
+    // A viewer's key: false when the viewer is done.
+    const auto steer = [&](int16_t code) {
+        switch (options.Watch->Press(code)) {
             case Playback::Control::Quit:
                 return false;
             case Playback::Control::Speed:
@@ -158,6 +155,22 @@ int RunLoop(const LoopOptions& options) {
                 break;
         }
         return true;
+    };
+    // Watching: the keys steer the playback, and the game never sees them.
+    const auto watch = [&](const SDL_Event& event) {
+        if (window->Notice(event)) {
+            repaint();
+        }
+        if (Deliver(event, false) == EventOutcome::Closed) {
+            return false;
+        }
+        for (const Gamepads::Event& pad : pads.Take(event, padUse)) {
+            if (pad.Down && !steer(pad.Code)) {
+                return false;
+            }
+        }
+        const auto key = FormKeyOf(event);
+        return !key || !key->Down || steer(key->Code);
     };
     // However the run ends from here on, its record ends with the ticks it ran.
     struct EndOfRecord {
@@ -179,12 +192,28 @@ int RunLoop(const LoopOptions& options) {
         if (window->Notice(event)) {
             repaint();
         }
-        const EventOutcome outcome = Deliver(event);
+        // A key still held on a controller stays down when the keyboard lets go.
+        const auto key = FormKeyOf(event);
+        const bool toForm = !key || pads.Keyboard(key->Code, key->Down);
+        const EventOutcome outcome = Deliver(event, toForm);
         if (options.Record) {
-            if (const auto key = FormKeyOf(event)) {
+            if (key && toForm) {
                 options.Record->Key(ticks + 1, key->Down, key->Code);
             } else if (outcome == EventOutcome::Closed) {
                 options.Record->Close(ticks + 1);
+            }
+        }
+        for (const Gamepads::Event& pad : pads.Take(event, padUse)) {
+            if (options.Record) {
+                options.Record->Key(ticks + 1, pad.Down, pad.Code);
+            }
+            if (pad.Down) {
+                MainForm::KeyDown(pad.Code, 0);
+            } else {
+                MainForm::KeyUp(pad.Code, 0);
+            }
+            if (MainForm::Ended) {
+                break;
             }
         }
         switch (outcome) {

@@ -8,6 +8,12 @@ const CanvasHeight = 480;
 function wrapCore(m) {
   const label = m._malloc(48); // one HekiraLabel: twelve 32-bit fields
   let picture = null;
+  const padEvents = (count) => {
+    const at = m._HekiraPadEvents() >> 2;
+    const out = [];
+    for (let i = 0; i < count; ++i) out.push({ code: m.HEAP32[at + 2 * i], down: m.HEAP32[at + 2 * i + 1] !== 0 });
+    return out;
+  };
   const core = {
     start: (seed) => m._HekiraStart(seed >>> 0),
     keyDown: (code, shift) => m._HekiraKeyDown(code, shift),
@@ -123,6 +129,22 @@ function wrapCore(m) {
     },
     // The record as a key script's text, as the desktop game writes one.
     recordText: () => m.UTF8ToString(m._HekiraRecordText()),
+    // Today's course on a UTC date (host/Today.h): null for a date that is
+    // not a real one.
+    todaySeed: (year, month, day) =>
+      (m._HekiraValidDate(year, month, day) ? m._HekiraTodaySeed(year, month, day) >>> 0 : null),
+
+    // Controllers, merged with the keyboard as on the desktop (gamepad.js).
+    // A pad's state read, a pad gone, every pad gone: the game's key events,
+    // [{ code, down }...] in order.
+    padRead: (pad, buttons, stickY, watching) =>
+      padEvents(m._HekiraPadRead(pad, buttons >>> 0, stickY, watching ? 1 : 0)),
+    padGone: (pad) => padEvents(m._HekiraPadGone(pad)),
+    padAllGone: () => padEvents(m._HekiraPadAllGone()),
+    // A key of the keyboard or the touch controls: whether the game gets it
+    // (not an up while a pad holds the key).
+    padKeyboard: (code, down) => m._HekiraPadKeyboard(code, down ? 1 : 0) !== 0,
+    padForget: () => m._HekiraPadForget(),
   };
   return core;
 }
