@@ -736,7 +736,11 @@ private:
         if (!storage_.Healthy(error)) {
             return Refuse(res, 503, "the database does not answer");
         }
-        Reply(res, 200, json{{"ok", true}, {"waiting", verifiers_.Waiting()}}.dump());
+        Reply(res, 200,
+              json{{"ok", true},
+                   {"waiting", verifiers_.Waiting()},
+                   {"verifying", verifiers_.Verifying()}}
+                  .dump());
     }
 
     // The page's files, and nothing outside its folder.

@@ -230,6 +230,11 @@ size_t VerifierPool::Waiting() {
     return jobs_.size();
 }
 
+size_t VerifierPool::Verifying() {
+    std::lock_guard lock(mutex_);
+    return verifying_;
+}
+
 VerifierPool::Answer VerifierPool::Verify(std::string record) {
     auto job = std::make_shared<Job>();
     job->Record = std::move(record);
@@ -361,6 +366,7 @@ void VerifierPool::Work() {
             }
             job = jobs_.front();
             jobs_.pop_front();
+            ++verifying_;
         }
         Answer answer;
         std::string error;
@@ -368,6 +374,10 @@ void VerifierPool::Work() {
             answer = {Outcome::Failed, error, {}};
         } else {
             answer = Run(child, job->Record);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            --verifying_;
         }
         job->Done.set_value(std::move(answer));
     }
