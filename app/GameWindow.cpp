@@ -41,6 +41,7 @@ std::unique_ptr<GameWindow> GameWindow::Create(const std::string& caption, int s
         error = "cannot create the game's window" + SdlSays();
         return nullptr;
     }
+    game->caption_ = caption;
     if (!game->UseSurface() && !game->UseRenderer(error)) {
         return nullptr;
     }
@@ -90,6 +91,13 @@ GameWindow::~GameWindow() {
 
 void GameWindow::Show() {
     SDL_ShowWindow(window_);
+}
+
+void GameWindow::SetCaption(const std::string& caption) {
+    if (caption != caption_) {
+        caption_ = caption;
+        SDL_SetWindowTitle(window_, caption_.c_str());
+    }
 }
 
 bool GameWindow::Notice(const SDL_Event& event) {

@@ -36,6 +36,9 @@ public:
 
     void Show();
 
+    // The window's title bar, set only when it says something new.
+    void SetCaption(const std::string& caption);
+
     // Takes what concerns the window itself: an expose, a new size, F11 or
     // Alt+Enter (which switch full screen on and off; the game gets those
     // keys as well). Returns true when the window must be shown again now.
@@ -74,6 +77,7 @@ private:
     bool SwitchFullScreen();
 
     SDL_Window* window_ = nullptr;
+    std::string caption_;
     bool fullScreen_ = false;
     // Without a window manager the window covers the screen by itself, and
     // goes back here after.

@@ -66,6 +66,12 @@ int RunLoop(const LoopOptions& options) {
     if (!window) {
         return Fail(error);
     }
+    // Watching, the title bar says where the playback is; the picture stays the game's.
+    const auto showState = [&] {
+        if (options.Watch) {
+            window->SetCaption(MainForm::Caption + " - " + options.Watch->Status());
+        }
+    };
     // What the window shows, as MainForm::Changes() counted it, and whether
     // showing it failed.
     uint64_t shown = 0;
@@ -80,6 +86,7 @@ int RunLoop(const LoopOptions& options) {
     // with the canvas and the labels as the tick left them.
     MainForm::RepaintHandler = nullptr;
     window->Show();
+    showState();
     if (options.OnShow) {
         options.OnShow();
     }
@@ -106,13 +113,14 @@ int RunLoop(const LoopOptions& options) {
         if (!key || !key->Down) {
             return true;
         }
-        switch (options.Watch->Press(key->Code)) {
+        switch (options.Watch->Press(key->Code, event.key.repeat != 0)) {
             case Playback::Control::Quit:
                 return false;
             case Playback::Control::Speed:
             case Playback::Control::Paused:  // going on: the next tick a period from now
+            case Playback::Control::Seeking:
                 clock = TickClock(Clock::now(), period());
-                break;
+                [[fallthrough]];
             case Playback::Control::Stepped:
                 if (MainForm::Changes() != shown) {
                     repaint();
@@ -121,6 +129,7 @@ int RunLoop(const LoopOptions& options) {
             case Playback::Control::None:
                 break;
         }
+        showState();
         return true;
     };
     // However the run ends from here on, its record ends with the ticks it ran.
@@ -179,6 +188,17 @@ int RunLoop(const LoopOptions& options) {
                 return 0;
             }
         }
+        if (options.Watch && options.Watch->Seeking()) {
+            // A slice of the seek, then the events again: a key can stop it.
+            if (options.Watch->Continue(Playback::Slice)) {
+                clock = TickClock(Clock::now(), period());
+            }
+            if (MainForm::Changes() != shown) {
+                repaint();
+            }
+            showState();
+            continue;
+        }
         if (options.Watch && !options.Watch->Playing()) {
             // Paused or played out: no tick to wait for, only the viewer's
             // keys (and a signal, seen within the wait).
@@ -197,6 +217,7 @@ int RunLoop(const LoopOptions& options) {
                 MainForm::Tick();
             } else if (options.Watch->Playing()) {
                 options.Watch->Next();
+                showState();
             }
             ++ticks;
             // A record played out stays on its last frame until the viewer is done.
