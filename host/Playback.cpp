@@ -119,6 +119,17 @@ int Playback::SpeedDenominator() const {
     return speed_ >= Normal ? 1 : 1 << (Normal - speed_);
 }
 
+bool Playback::SetSpeed(int numerator, int denominator) {
+    const int was = speed_;
+    for (speed_ = 0; speed_ <= Fastest; ++speed_) {
+        if (SpeedNumerator() == numerator && SpeedDenominator() == denominator) {
+            return true;
+        }
+    }
+    speed_ = was;
+    return false;
+}
+
 std::chrono::microseconds Playback::Period() const {
     return std::chrono::microseconds(int64_t{HekiraTickInterval()} * 1000 * SpeedDenominator() /
                                      SpeedNumerator());
@@ -168,6 +179,7 @@ void Playback::Next() {
             case KeyEvent::Close:
                 // The window closed between two events: this tick never ran.
                 closed_ = true;
+                paused_ = true;
                 return;
         }
     }
@@ -178,6 +190,8 @@ void Playback::Next() {
     if (HekiraEnded()) {
         length_ = std::min(length_, ticks_);
     }
+    // Played out, it waits on its last frame; Space plays it again.
+    paused_ = paused_ || Over();
 }
 
 void Playback::Seek(int64_t tick) {

@@ -45,7 +45,7 @@ public:
     bool Playing() const { return !paused_ && !Over() && !Seeking(); }
     // The record has played out: its last tick ran, its window was closed
     // before the next tick, or the game ended in it. The window then stays
-    // on its last frame.
+    // on its last frame, paused.
     bool Over() const;
 
     // Time between two ticks at the speed chosen.
@@ -53,6 +53,8 @@ public:
     // The speed as a fraction of the game's: 1/4 is {1, 4}.
     int SpeedNumerator() const;
     int SpeedDenominator() const;
+    // Picks a speed of its own (1/4, 1/2, 1, 2, 4 or 8 times); false for another.
+    bool SetSpeed(int numerator, int denominator);
 
     // Ticks run so far.
     int64_t Ticks() const { return ticks_; }

@@ -1,6 +1,7 @@
 // The page's one reader of records: a record file's text or a run link read
 // by the very code the replay tool reads them with, held here for watching,
 // its events fed to the game tick by tick, and a record's link made.
+// Watching it is PlaybackEntry.cpp's.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -11,15 +12,20 @@
 #include "host/KeyScript.h"
 #include "host/RunLink.h"
 #include "shell/GameCore.h"
+#include "web/Records.h"
 
 namespace {
 
 KeyScript record;
 std::string problem;
 int32_t problemLine;
-std::string made;  // the last link or text handed out
+std::string made;  // the last link handed out
 
 }  // namespace
+
+KeyScript& RecordRead() {
+    return record;
+}
 
 extern "C" {
 
@@ -65,10 +71,6 @@ EMSCRIPTEN_KEEPALIVE int32_t HekiraRecordHasSeed(void) {
 
 EMSCRIPTEN_KEEPALIVE uint32_t HekiraRecordSeed(void) {
     return record.Seed.value_or(0);
-}
-
-EMSCRIPTEN_KEEPALIVE int32_t HekiraRecordHasEnd(void) {
-    return record.End.has_value();
 }
 
 // The ticks the run played: its end line's, else its last event's tick.
@@ -142,13 +144,6 @@ EMSCRIPTEN_KEEPALIVE const char* HekiraRecordLink(const char* site) {
         problem = *why;
         return nullptr;
     }
-    return made.c_str();
-}
-
-// The record as a key script, as the desktop game writes one. Valid until
-// the next call.
-EMSCRIPTEN_KEEPALIVE const char* HekiraRecordText(void) {
-    made = KeyScriptText(record);
     return made.c_str();
 }
 }

@@ -1,5 +1,6 @@
 // The page host: runs the core's 60 ms tick, feeds it the keyboard, shows its
-// canvas with the labels drawn over it, and keeps the run as a key script.
+// canvas with the labels drawn over it, and has the module keep the run as a
+// key script, as the desktop's record writer does.
 "use strict";
 (function () {
   const help = document.getElementById("help");
@@ -37,7 +38,6 @@
   let core = null;
   let seed = 0;
   let ticks = 0;
-  let record = [];
   let held = new Set();
   let clock = null;
   let timer = 0;
@@ -146,7 +146,7 @@
     ended = false;
     held = new Set();
     tapped = [];
-    record = [`# replay: --seed ${seed}`];
+    core.gameBegin(seed);
     seedShown.textContent = `\u00b7 seed ${seed}`;
     stats.tickTimes = [];
     core.start(seed);
@@ -170,12 +170,10 @@
     return next;
   }
 
-  function recordKey(down, code) {
-    record.push(`${ticks + 1} ${down ? "down" : "up"} ${scriptKeyName(code)}`);
-  }
+  const recordKey = (down, code) => core.gameKey(ticks + 1, down, code);
 
   // The record as the desktop's --record writes it, its last line the ticks so far.
-  const recordText = () => [...record, `${ticks} end`].join("\n") + "\n";
+  const recordText = () => core.gameText(ticks);
 
   function release(code, shift) {
     held.delete(code);
@@ -351,13 +349,10 @@
         onLeave: (runSeed) => newGame(runSeed === null ? newSeed() : runSeed),
       });
       createShare({
-        core,
         // The run so far, to the tick it has reached; a watched run as it is.
-        hold() {
-          if (watch.active) return;
-          const read = core.readRecord(recordText());
-          if (!read.ok) throw new Error(read.error);
-        },
+        link: (site) => (watch.active ? core.watchLink(site) : core.gameLink(site, ticks)),
+        text: () => (watch.active ? core.watchText() : recordText()),
+        name: () => `hekiraplane-${watch.active ? "watched" : seed}.keys`,
         done: () => canvas.focus(),
       });
       newGame(firstSeed);

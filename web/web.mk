@@ -12,7 +12,7 @@ EMXX := NODE_PATH=/usr/share/nodejs em++
 WEB_CORE := $(wildcard platform/canvas*.cpp) platform/random.cpp \
   $(wildcard course/*.cpp shell/*.cpp scenes/*.cpp render/*.cpp) assets/Pictures.cpp
 # The one reader of records, the replay tool's, for watching runs.
-WEB_RECORDS := host/KeyScript.cpp host/RunLink.cpp
+WEB_RECORDS := host/KeyScript.cpp host/RunLink.cpp host/Playback.cpp
 WEB_PICTURES := $(wildcard assets/*.bmp)
 # The name and version as the desktop build has them, from CMakeLists.txt.
 WEB_VERSION := $(shell sed -n 's/^project.HekiraPlane VERSION \([0-9]*\)\.\([0-9]*\).*/\1 \2/p' CMakeLists.txt)
@@ -21,8 +21,12 @@ web_space := $(subst ,, )
 WEB_EXPORTS := $(subst $(web_space),$(web_comma),$(addprefix _Hekira,Start KeyDown KeyUp Tick \
   TickInterval Canvas Changes Repaints LabelCount GetLabel Caption Ended Scene CanvasHash \
   CanvasRgba StateSize SaveState RestoreState RecordRead RecordError RecordErrorLine \
-  RecordHasSeed RecordSeed RecordHasEnd RecordEnd RecordEventCount RecordEventTick \
-  RecordEventKind RecordEventKey RecordFeed RecordLink RecordText TakeDamage TakenRects Rgba) _malloc _free)
+  RecordHasSeed RecordSeed RecordEnd RecordEventCount RecordEventTick \
+  RecordEventKind RecordEventKey RecordFeed RecordLink TakeDamage TakenRects Rgba \
+  WatchOpen WatchClose WatchPress WatchNext WatchSeek WatchContinue WatchSetSpeed WatchTicks \
+  WatchLength WatchSeekTarget WatchPeriod WatchSpeedNumerator WatchSpeedDenominator WatchFlags \
+  WatchKeptBytes WatchKeptCount WatchLink WatchText WatchStatus GameBegin GameKey GameText GameLink \
+  RecordProblem) _malloc _free)
 WEB_PAGE := index.html host.js core.js clock.js keys.js layout.js labels.js touch.js fullscreen.js \
   offline.js watch.js share.js manifest.webmanifest LICENSE
 WEB_FONT := hekira-label-gothic.woff2
@@ -66,7 +70,7 @@ $(WEB_DIR)/include/xxhash.h $(WEB_DIR)/include/stb_image.h:
 
 # One object per source, each with the headers it includes as its
 # dependencies. -msimd128 -msse2: the canvas's SSE2 loops as WebAssembly SIMD.
-WEB_SOURCES := $(WEB_CORE) $(WEB_RECORDS) web/WebEntry.cpp web/RecordEntry.cpp \
+WEB_SOURCES := $(WEB_CORE) $(WEB_RECORDS) web/WebEntry.cpp web/RecordEntry.cpp web/PlaybackEntry.cpp \
   $(WEB_DIR)/EmbeddedPictures.cpp
 WEB_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/obj/%.o,$(patsubst $(WEB_DIR)/%,%,$(WEB_SOURCES)))
 WEB_CXXFLAGS := -std=c++20 -O3 -Wall -Wextra -Werror -msimd128 -msse2 -I. -I$(WEB_DIR)/include \

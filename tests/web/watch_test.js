@@ -32,8 +32,10 @@ async function pressOverTick(key) {
   await page.keyboard.up(key);
 }
 
-// After the display's next frame, where the watch shows what it has played.
+// Once a seek is done, after the display's next frame, where the watch
+// shows what it has played.
 const watchState = () => page.evaluate(async () => {
+  await hekiraPage.watch.settled();
   await new Promise(requestAnimationFrame);
   return {
     active: hekiraPage.watch.active, tick: hekiraPage.watch.tick, length: hekiraPage.watch.length,
@@ -177,7 +179,6 @@ async function frameIsShot(what, record, tick) {
   });
 
   await step("the scrubber seeks backwards and forwards to any tick", async () => {
-    await page.waitForFunction(() => hekiraPage.watch.indexed >= hekiraPage.watch.length, null, { timeout: 20000 });
     const end = played.ticks;
     for (const tick of [end - 3, 5, 129, 128, 64, 63, end, 0, Math.floor(end / 2)]) {
       await page.evaluate((t) => {
@@ -247,7 +248,7 @@ async function frameIsShot(what, record, tick) {
       const file = path.join(scenarios, name);
       if (await page.isVisible("#watch-leave")) await page.click("#watch-leave");
       await page.setInputFiles("#watch-file", file);
-      await page.waitForFunction(() => hekiraPage.watch.active && hekiraPage.watch.indexed >= hekiraPage.watch.length);
+      await page.waitForFunction(() => hekiraPage.watch.active);
       const length = (await watchState()).length;
       const replayed = traceOf(file, length);
       for (const tick of [length, Math.floor(length / 2), 1]) {
