@@ -335,6 +335,12 @@ TEST_F(Watching, BackAndOnAtTheEndOfEveryScenario) {
         EXPECT_TRUE(watched.Over());
         EXPECT_EQ(watched.Ticks(), ticks);
         EXPECT_EQ(State(), end) << "the end after one tick back and on";
+        // Home, from the end, to the tick before the first key.
+        watched.Press(36);
+        Settle(watched);
+        EXPECT_EQ(watched.Ticks(), watched.FirstKey());
+        EXPECT_EQ(State(), after[static_cast<size_t>(watched.FirstKey())]);
+        EXPECT_EQ(watched.Status().substr(0, 5), "tick ");
 
         Common::ResetRun();
         HekiraStart(seed);
