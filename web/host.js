@@ -348,6 +348,7 @@
         },
         onLeave: (runSeed) => newGame(runSeed === null ? newSeed() : runSeed),
       });
+      installWatchTouch({ watch, layout });
       createShare({
         // The run so far, to the tick it has reached; a watched run as it is.
         link: (site) => (watch.active ? core.watchLink(site) : core.gameLink(site, ticks)),

@@ -198,6 +198,7 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
     endBox.hidden = true;
     help.hidden = false;
     sync();
+    for (const listener of listeners) listener(null);
     if (location.hash.startsWith("#run=")) history.replaceState(null, "", location.pathname + location.search);
   }
 
@@ -247,6 +248,7 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
 
   playButton.addEventListener("click", () => press(WatchKeys.Space));
   $("watch-step").addEventListener("click", () => press(WatchKeys.ArrowRight));
+  $("watch-back").addEventListener("click", () => press(WatchKeys.ArrowLeft));
   speedSelect.addEventListener("change", () => setSpeed(Number(speedSelect.value)));
   scrubber.addEventListener("input", () => seek(Number(scrubber.value)));
   // A game on the watched run's course, or on a new one.
@@ -306,7 +308,8 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
       return new Promise((resolve) => settledWaiters.push(resolve));
     },
     advance,
-    // Told the playback's state whenever the page shows it.
+    // Told the playback's state whenever the page shows it, and null as
+    // watching ends.
     listen: (listener) => listeners.push(listener),
   };
 }

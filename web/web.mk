@@ -28,7 +28,7 @@ WEB_EXPORTS := $(subst $(web_space),$(web_comma),$(addprefix _Hekira,Start KeyDo
   WatchKeptBytes WatchKeptCount WatchLink WatchText WatchStatus GameBegin GameKey GameText GameLink \
   RecordProblem) _malloc _free)
 WEB_PAGE := index.html host.js core.js clock.js keys.js layout.js labels.js touch.js fullscreen.js \
-  offline.js watch.js share.js manifest.webmanifest LICENSE
+  offline.js watch.js watch-touch.js share.js manifest.webmanifest LICENSE
 WEB_FONT := hekira-label-gothic.woff2
 # Drawn from the level plane by the desktop's icon tool.
 WEB_ICONS := $(addprefix $(WEB_SITE)/,icon-64.png icon-192.png icon-512.png icon-maskable-512.png)
