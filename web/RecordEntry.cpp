@@ -41,6 +41,13 @@ EMSCRIPTEN_KEEPALIVE int32_t HekiraRecordRead(const char* bytes, uint32_t size) 
     }
     const std::string_view text(bytes ? bytes : "", bytes ? size : 0);
     KeyScript read;
+    // A line holds one event at most: room for them all at once, where
+    // growing one by one would hold the old and the new room together,
+    // about three times the events' own bytes at the peak, in a memory that
+    // never shrinks.
+    if (!HoldsLink(text)) {
+        read.Events.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    }
     if (!ParseRecord(text, read, problem)) {
         // "line N: ...". Read without sscanf, which would bring the whole of
         // scanf into the module (10 KB of the page's download).

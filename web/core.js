@@ -91,6 +91,22 @@ function wrapCore(m) {
       if (ok) return { ok };
       return { ok, error: m.UTF8ToString(m._HekiraRecordError()), line: m._HekiraRecordErrorLine() };
     },
+    // The same for a File, read straight into the module's memory a piece
+    // at a time: the page never holds the whole of it itself.
+    async readRecordFile(file, piece = 1 << 20) {
+      const at = m._malloc(Math.max(1, file.size));
+      try {
+        for (let from = 0; from < file.size; from += piece) {
+          const bytes = new Uint8Array(await file.slice(from, from + piece).arrayBuffer());
+          m.HEAPU8.set(bytes, at + from);
+        }
+        const ok = m._HekiraRecordRead(at, file.size) !== 0;
+        if (ok) return { ok };
+        return { ok, error: m.UTF8ToString(m._HekiraRecordError()), line: m._HekiraRecordErrorLine() };
+      } finally {
+        m._free(at);
+      }
+    },
     // The seed of the record read; null when it names none.
     recordSeed: () => (m._HekiraRecordHasSeed() ? m._HekiraRecordSeed() >>> 0 : null),
     // The record read: its seed (null when it names none), the ticks it

@@ -165,7 +165,11 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
   // with the reason on the page, when it cannot be watched; what was shown
   // before stays as it was.
   function open(record, source) {
-    const reading = core.readRecord(record);
+    return watchRead(core.readRecord(record), source);
+  }
+
+  // A record read (core.readRecord's answer), watched or refused.
+  function watchRead(reading, source) {
     const recordSeed = reading.ok ? core.recordSeed() : null;
     if (recordSeed === null) {
       refuse(`${source} cannot be watched: ${reading.ok ? "it names no seed (a first line \"# replay: --seed N\")" : reading.error}`);
@@ -216,14 +220,14 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
         `${WatchRecordLimit} (16 MB) a record may have.`);
       return;
     }
-    let bytes;
+    let reading;
     try {
-      bytes = new Uint8Array(await file.arrayBuffer());
+      reading = await core.readRecordFile(file);
     } catch (error) {
       refuse(`${file.name} cannot be read: ${error.message}`);
       return;
     }
-    open(bytes, file.name);
+    watchRead(reading, file.name);
   }
 
   function openFromAddress() {
