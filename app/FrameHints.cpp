@@ -80,3 +80,66 @@ bool FullScreenManaged(SDL_Window* window) {
     }
     return found;
 }
+
+FrameExtents FrameOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    FrameExtents frame;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+            frame = {left, right, top, bottom};
+        }
+        return frame;
+    }
+    Display* display = info.info.x11.display;
+    const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    // Left, right, top, bottom, as longs; a frame wider than a screen is no frame.
+    if (XGetWindowProperty(display, info.info.x11.window, extents, 0, 4, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 4) {
+        const auto* sides = reinterpret_cast<const long*>(data);
+        const auto side = [&](int i) {
+            return sides[i] >= 0 && sides[i] < 4096 ? int(sides[i]) : 0;
+        };
+        frame = {side(0), side(1), side(2), side(3)};
+    }
+    if (data) {
+        XFree(data);
+    }
+    return frame;
+}
+
+void MoveClientTo(SDL_Window* window, int x, int y, const FrameExtents& frame) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        SDL_SetWindowPosition(window, x, y);
+        return;
+    }
+    Display* display = info.info.x11.display;
+    XMoveWindow(display, info.info.x11.window, x - frame.Left, y - frame.Top);
+    XFlush(display);
+}
+
+SDL_Point ClientOrigin(SDL_Window* window) {
+    SDL_Point origin{0, 0};
+    SDL_GetWindowPosition(window, &origin.x, &origin.y);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return origin;
+    }
+    Display* display = info.info.x11.display;
+    ::Window child = 0;
+    int x = 0, y = 0;
+    if (XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), 0, 0, &x,
+                              &y, &child)) {
+        origin = {x, y};
+    }
+    return origin;
+}

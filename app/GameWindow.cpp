@@ -100,6 +100,23 @@ void GameWindow::SetCaption(const std::string& caption) {
     }
 }
 
+FrameExtents GameWindow::Frame() const {
+    return FrameOf(window_);
+}
+
+void GameWindow::Placed(int& x, int& y, int& width, int& height) const {
+    const SDL_Point origin = ClientOrigin(window_);
+    x = origin.x;
+    y = origin.y;
+    SDL_GetWindowSize(window_, &width, &height);
+}
+
+void GameWindow::MoveTo(const SDL_Rect& client, const FrameExtents& frame) {
+    // Not resizable: SDL pins the size hints to the new size as well.
+    SDL_SetWindowSize(window_, client.w, client.h);
+    MoveClientTo(window_, client.x, client.y, frame);
+}
+
 bool GameWindow::Notice(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT) {
         // A new size also means a new surface, fetched at the next present.

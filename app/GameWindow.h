@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/WindowFit.h"
 #include "platform/paint.h"
 
 // Where the picture lies in a window of some size.
@@ -38,6 +39,16 @@ public:
 
     // The window's title bar, set only when it says something new.
     void SetCaption(const std::string& caption);
+
+    // The window manager's frame around the shown window (none: all 0).
+    FrameExtents Frame() const;
+
+    // The client area's place and size on the screen.
+    void Placed(int& x, int& y, int& width, int& height) const;
+
+    // Gives the client area this place and size on the screen, with `frame`
+    // around it.
+    void MoveTo(const SDL_Rect& client, const FrameExtents& frame);
 
     // Takes what concerns the window itself: an expose, a new size, F11 or
     // Alt+Enter (which switch full screen on and off; the game gets those

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -13,9 +14,11 @@
 #include "app/GameWindow.h"
 #include "app/Signals.h"
 #include "app/Video.h"
+#include "app/WindowFit.h"
 #include "host/KeyRecord.h"
 #include "host/Playback.h"
 #include "host/TickClock.h"
+#include "platform/canvas_size.h"
 #include "platform/paint.h"
 #include "platform/random.h"
 #include "shell/Common.h"
@@ -26,6 +29,31 @@ namespace {
 int Fail(const std::string& message) {
     std::fprintf(stderr, "hekiraplane: %s\n", message.c_str());
     return 1;
+}
+
+// The shown window, frame and all, within `usable` at the largest scale up
+// to `wanted` that fits; a scale asked for (`asked`) and lowered is said.
+void KeepOnScreen(GameWindow& window, const SDL_Rect& usable, int wanted, int asked) {
+    const FrameExtents frame = window.Frame();
+    const WindowFit fit = FitWindow(wanted, usable, frame);
+    if (asked > 0 && fit.Scale < asked) {
+        std::fprintf(stderr,
+                     "hekiraplane: --scale %d: a %d x %d window does not fit the %d x %d work "
+                     "area; opened at --scale %d\n",
+                     asked, CanvasWidth * asked + frame.Left + frame.Right,
+                     CanvasHeight * asked + frame.Top + frame.Bottom, usable.w, usable.h,
+                     fit.Scale);
+    }
+    // Where the frame already lies within the screen at that scale, the
+    // window stays where it opened.
+    int x = 0, y = 0, width = 0, height = 0;
+    window.Placed(x, y, width, height);
+    const bool inside = x - frame.Left >= usable.x && y - frame.Top >= usable.y &&
+                        x + width + frame.Right <= usable.x + usable.w &&
+                        y + height + frame.Bottom <= usable.y + usable.h;
+    if (width != fit.Client.w || height != fit.Client.h || !inside) {
+        window.MoveTo(fit.Client, frame);
+    }
 }
 
 }  // namespace
@@ -61,8 +89,13 @@ int RunLoop(const LoopOptions& options) {
         // what font is missing and how to get it
         return Fail("cannot draw the game's text: " + fontError);
     }
-    const auto window =
-        GameWindow::Create(MainForm::Caption, video->WindowScale(options.Scale), error);
+    // The window manager's frame is known only once the window is shown: it
+    // opens at what fits without one, and is made smaller after if the frame
+    // takes it out of the screen.
+    const int wanted = video->WantedScale(options.Scale);
+    const std::optional<SDL_Rect> usable = video->UsableArea();
+    const auto window = GameWindow::Create(
+        MainForm::Caption, usable ? FitWindow(wanted, *usable, {}).Scale : wanted, error);
     if (!window) {
         return Fail(error);
     }
@@ -86,6 +119,9 @@ int RunLoop(const LoopOptions& options) {
     // with the canvas and the labels as the tick left them.
     MainForm::RepaintHandler = nullptr;
     window->Show();
+    if (usable) {
+        KeepOnScreen(*window, *usable, wanted, options.Scale);
+    }
     showState();
     if (options.OnShow) {
         options.OnShow();

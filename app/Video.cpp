@@ -134,24 +134,16 @@ int DesktopScale() {
 
 }  // namespace
 
-int Video::WindowScale(int asked) const {
-    const int wanted = asked > 0 ? asked : DesktopScale();
+int Video::WantedScale(int asked) const {
+    return asked > 0 ? asked : DesktopScale();
+}
+
+std::optional<SDL_Rect> Video::UsableArea() const {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
-        return wanted;
+        return std::nullopt;
     }
-    int scale = wanted;
-    while (scale > 1 && (CanvasWidth * scale > usable.w || CanvasHeight * scale > usable.h)) {
-        --scale;
-    }
-    if (asked > 0 && scale < asked) {
-        std::fprintf(
-            stderr,
-            "hekiraplane: --scale %d: a %d x %d window does not fit the %d x %d work area; "
-            "opened at --scale %d\n",
-            asked, CanvasWidth * asked, CanvasHeight * asked, usable.w, usable.h, scale);
-    }
-    return scale;
+    return usable;
 }
 
 std::unique_ptr<Video> Video::Open(std::string& error) {

@@ -1,6 +1,8 @@
 // SDL's video subsystem, on a display that the player can see.
 #pragma once
 
+#include <SDL_rect.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,11 +14,14 @@ public:
     static std::unique_ptr<Video> Open(std::string& error);
     ~Video();
 
-    // The scale to open the window at: `asked`, or the desktop's own where it
-    // is 0 (GDK_SCALE, else Xft.dpi / 96 rounded down, else 1), lowered to
-    // the largest whose window fits the first display's usable area. An
-    // asked scale that is lowered is said once on stderr.
-    int WindowScale(int asked) const;
+    // The scale to open the window at before the frame is known: `asked`,
+    // or the desktop's own where it is 0 (GDK_SCALE, else Xft.dpi / 96
+    // rounded down, else 1).
+    int WantedScale(int asked) const;
+
+    // The first display's usable area (the screen less its panels), where
+    // SDL can tell.
+    std::optional<SDL_Rect> UsableArea() const;
 
     Video(const Video&) = delete;
     Video& operator=(const Video&) = delete;

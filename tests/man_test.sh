@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # man_test.sh BUILD SOURCE: each program's manual page has the sections a
-# reader looks for, names the other program, holds every option its --help
-# lists, and man finds nothing to warn of in it.
+# reader looks for, names the other program, gives every option its --help
+# lists an item of its own in OPTIONS, and man finds nothing to warn of in it.
 set -euo pipefail
 
 build=$1 source=$2
@@ -18,13 +18,22 @@ for pair in hekiraplane:hekiraplane-replay hekiraplane-replay:hekiraplane; do
   done
   grep -A2 -x '\.SH SEE ALSO' "$page" | grep -qF "${other//-/\\-} (6)" ||
     fail "$page: SEE ALSO does not name $other(6)"
-  # Every option of the help's option lines, in the page as man writes it (\-\-name).
-  options=$("$build/$program" --help | grep -oE '^ +(-[a-z], )?--[a-z]+' | grep -oE -- '--?[a-z]+')
+  # Every option of the help's option lines heads an item of OPTIONS (a line
+  # after .TP), as man writes it (\-\-name) and whole: the name elsewhere in
+  # the page, or inside a longer option's name, is no item of its own.
+  options=$("$build/$program" --help | grep -oE '^ +(-[a-z0-9], )?--[a-z0-9][a-z0-9-]*' |
+    grep -oE -- '--?[a-z0-9][a-z0-9-]*')
   [[ -n $options ]] || fail "no options found in $program --help"
+  heads=$(awk '/^\.SH/ { within = ($0 ~ /^\.SH "?OPTIONS"?$/); next }
+    within && after { print } { after = within && /^\.TP/ }' "$page")
+  [[ -n $heads ]] || fail "$page has no items (.TP) in OPTIONS"
   for option in $options; do
-    grep -qF -- "${option//-/\\-}" "$page" || fail "$page lacks $option, which $program --help lists"
+    # --name as man writes it, \-\-name, then anything but more of a name.
+    written=$(sed 's/-/\\\\-/g' <<<"$option")
+    grep -qE -- "(^|[^-])$written([^a-z0-9\\]|\\\\[^-]|$)" <<<"$heads" ||
+      fail "$page: no item of OPTIONS is headed by $option, which $program --help lists; the heads:" "$heads"
   done
   warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "man warns of $page:" "$warnings"
 done
-echo "both manual pages hold their programs' options"
+echo "both manual pages give each of their programs' options an item"

@@ -15,6 +15,7 @@
 #include "host/Playback.h"
 #include "host/TickClock.h"
 #include "shell/GameCore.h"
+#include "win/Console.h"
 #include "win/Frame.h"
 #include "win/Screen.h"
 
@@ -49,14 +50,10 @@ bool Repeated(LPARAM lParam) {
     return (lParam & (1 << 30)) != 0;
 }
 
-// Says `message` on stderr where there is one; a note, not worth a message box.
+// Says `message` on stderr, or the starter's console, where there is one; a
+// note, not worth a message box.
 void Note(const std::string& message) {
-    const std::string line = "hekiraplane: " + message + "\n";
-    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    DWORD written = 0;
-    if (error && error != INVALID_HANDLE_VALUE) {
-        WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    }
+    WriteStandard(STD_ERROR_HANDLE, "hekiraplane: " + message + "\n");
 }
 
 // Where the picture lies in the client area.
@@ -201,15 +198,16 @@ private:
         }
         // Centred in the work area (the screen less the task bar) of the main
         // monitor, at a scale whose window fits it.
+        // The window is made at that monitor's DPI, and no WM_DPICHANGED
+        // follows: it is sized at that DPI from the start.
         const HMONITOR monitor = MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
         const RECT work = Screen::WorkArea(monitor);
-        const int dpi = Screen::SystemDpi();
+        const int dpi = Screen::DpiOfMonitor(monitor);
         scale_ = ChooseScale(work, dpi);
         const SIZE frame = Screen::FrameFor(scale_, WindowStyle, dpi);
-        const int x = work.left + (work.right - work.left - frame.cx) / 2;
-        const int y = work.top + (work.bottom - work.top - frame.cy) / 2;
-        window_ = CreateWindowExW(0, WindowClass, Wide(HekiraCaption()).c_str(), WindowStyle, x, y,
-                                  frame.cx, frame.cy, nullptr, nullptr, instance, this);
+        const POINT at = Screen::Centred(frame, work);
+        window_ = CreateWindowExW(0, WindowClass, Wide(HekiraCaption()).c_str(), WindowStyle, at.x,
+                                  at.y, frame.cx, frame.cy, nullptr, nullptr, instance, this);
         if (!window_) {
             error = "cannot create the window (error " + std::to_string(GetLastError()) + ")";
             return false;
@@ -446,9 +444,8 @@ private:
             return;
         }
         const SIZE frame = Screen::FrameFor(scale_, WindowStyle, dpi);
-        const int x = std::clamp<int>(suggested.left, work.left, work.right - frame.cx);
-        const int y = std::clamp<int>(suggested.top, work.top, work.bottom - frame.cy);
-        SetWindowPos(window_, nullptr, x, y, frame.cx, frame.cy,
+        const POINT at = Screen::Within(frame, work, {suggested.left, suggested.top});
+        SetWindowPos(window_, nullptr, at.x, at.y, frame.cx, frame.cy,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
         Place();
     }
@@ -625,11 +622,7 @@ int RunHost(const HostOptions& options) {
 }
 
 void Complain(const char* program, const std::string& message) {
-    const std::string line = std::string(program) + ": " + message + "\n";
-    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    DWORD written = 0;
-    if (error && error != INVALID_HANDLE_VALUE &&
-        WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr)) {
+    if (WriteStandard(STD_ERROR_HANDLE, std::string(program) + ": " + message + "\n")) {
         return;
     }
     MessageBoxW(nullptr, Wide(message.c_str()).c_str(), L"HekiraPlane", MB_OK | MB_ICONERROR);

@@ -24,6 +24,6 @@ struct HostOptions {
 // start.
 int RunHost(const HostOptions& options);
 
-// Says `message` on stderr, or in a message box where there is no stderr
-// (a player's double click).
+// Says `message` on stderr (or the starter's console), or in a message box
+// where there is neither (a player's double click).
 void Complain(const char* program, const std::string& message);

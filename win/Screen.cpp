@@ -16,6 +16,8 @@ Function User32(const char* name) {
 }
 using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
 using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+// shcore.dll's, with 0 for MDT_EFFECTIVE_DPI.
+using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 
 MONITORINFO InfoOf(HMONITOR monitor) {
     MONITORINFO info{};
@@ -44,6 +46,22 @@ int DpiOf(HWND window) {
     static const auto getDpiForWindow = User32<GetDpiForWindowFunction>("GetDpiForWindow");
     const UINT dpi = getDpiForWindow ? getDpiForWindow(window) : 0;
     return dpi > 0 ? static_cast<int>(dpi) : SystemDpi();
+}
+
+int DpiOfMonitor(HMONITOR monitor) {
+    // From the system folder only; the library stays loaded for the
+    // program's life, as user32's functions do.
+    static const auto getDpiForMonitor = [] {
+        const HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return shcore ? reinterpret_cast<GetDpiForMonitorFunction>(reinterpret_cast<void (*)()>(
+                            GetProcAddress(shcore, "GetDpiForMonitor")))
+                      : nullptr;
+    }();
+    UINT x = 0, y = 0;
+    if (getDpiForMonitor && SUCCEEDED(getDpiForMonitor(monitor, 0, &x, &y)) && x > 0) {
+        return static_cast<int>(x);
+    }
+    return SystemDpi();
 }
 
 int ScaleAt(int dpi) {
@@ -78,6 +96,23 @@ int Fit(int wanted, const RECT& work, DWORD style, int dpi) {
         --scale;
     }
     return scale;
+}
+
+POINT Within(SIZE frame, const RECT& work, POINT wanted) {
+    // The far edge first, then the near one: a window larger than the work
+    // area ends at its near edge (std::clamp cannot take a low bound above
+    // its high one).
+    const auto keep = [](LONG at, LONG size, LONG from, LONG to) {
+        return std::max(from, std::min(at, to - size));
+    };
+    return {keep(wanted.x, frame.cx, work.left, work.right),
+            keep(wanted.y, frame.cy, work.top, work.bottom)};
+}
+
+POINT Centred(SIZE frame, const RECT& work) {
+    return Within(frame, work,
+                  {work.left + (work.right - work.left - frame.cx) / 2,
+                   work.top + (work.bottom - work.top - frame.cy) / 2});
 }
 
 }  // namespace Screen

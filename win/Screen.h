@@ -13,6 +13,11 @@ int SystemDpi();
 // (Windows 10 1607 and later); else SystemDpi().
 int DpiOf(HWND window);
 
+// The DPI of `monitor` itself, where Windows can tell (8.1 and later); else
+// SystemDpi(). Under per-monitor awareness a window is made at the DPI of
+// the monitor it opens on, which need not be the one the player signed in at.
+int DpiOfMonitor(HMONITOR monitor);
+
 // The desktop's own scale at `dpi`: dpi / 96, rounded down, at least 1.
 int ScaleAt(int dpi);
 
@@ -27,5 +32,13 @@ RECT Whole(HMONITOR monitor);
 
 // The largest scale, at most `wanted` and at least 1, whose window fits `work`.
 int Fit(int wanted, const RECT& work, DWORD style, int dpi);
+
+// Where a window of size `frame` goes in `work`, nearest `wanted`: moved in
+// where it would stick out; one wider or taller than the work area sits at
+// its left or top edge, so that the caption stays on the screen.
+POINT Within(SIZE frame, const RECT& work, POINT wanted);
+
+// A window of size `frame` centred in `work`, kept within it as above.
+POINT Centred(SIZE frame, const RECT& work);
 
 }  // namespace Screen

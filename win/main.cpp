@@ -15,6 +15,7 @@
 #include "host/KeyRecord.h"
 #include "host/Playback.h"
 #include "shell/GameCore.h"
+#include "win/Console.h"
 #include "win/Host.h"
 
 namespace {
@@ -53,22 +54,7 @@ std::vector<std::string> Arguments() {
 // A program of the window subsystem has a standard output only when its
 // starter gave it one; started from a console, it writes to that console.
 bool Print(const std::string& text) {
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    bool console = false;
-    if ((!out || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
-        out = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                          nullptr);
-        console = out != INVALID_HANDLE_VALUE;
-    }
-    DWORD written = 0;
-    const bool done =
-        out && out != INVALID_HANDLE_VALUE &&
-        WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-        written == text.size();
-    if (console) {
-        CloseHandle(out);
-    }
-    return done;
+    return WriteStandard(STD_OUTPUT_HANDLE, text);
 }
 
 int Show(const std::string& text) {

@@ -199,6 +199,25 @@ async function touchPlays(driver) {
   expect("the record of Climb held with a tap on Jump", (await recordLines(driver)).slice(2),
     ["3 down up", "15 down space", "16 up space", "17 up up"]);
 
+  // Two fingers on Climb: the first lifted, the second still holds it; Up
+  // goes up only as the last one lifts.
+  {
+    const lines = (await recordLines(driver)).length;
+    const tick = (await driver.evaluate(() => hekiraPage.ticks)) + 1;
+    await driver.touchDown(10, cx - 8, cy);
+    await step(driver, 1);
+    await driver.touchDown(11, cx + 8, cy);
+    await step(driver, 1);
+    await driver.touchUp(10);
+    await step(driver, 2);
+    expect("the record of Climb as the first of two fingers lifts", (await recordLines(driver)).slice(lines),
+      [`${tick} down up`]);
+    await driver.touchUp(11);
+    expect("the record of Climb as the second finger lifts", (await recordLines(driver)).slice(lines),
+      [`${tick} down up`, `${tick + 4} up up`]);
+    await step(driver, 1);
+  }
+
   // Let go on sliding off, on a cancelled touch, on losing the focus; the
   // finger lifted later sends nothing more.
   const letGo = [

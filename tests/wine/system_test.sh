@@ -43,8 +43,9 @@ xdotool key alt+F4
 game_wait
 expect_eq "$game_status" 0 "exit status after the menu and Alt+F4"
 
-# A red text colour for controls in the prefix's registry: the score and the
-# distance are red. The colour goes back to black however the test ends.
+# A red text colour for controls in the prefix's registry (the server makes
+# the text of windows blue): the score and the distance are red. The colour
+# goes back to black however the test ends.
 restore_colour() {
   wine reg add 'HKCU\Control Panel\Colors' /v ButtonText /d '0 0 0' /f >/dev/null 2>&1 || true
 }
@@ -58,16 +59,8 @@ activate "$id"
 xdotool keydown space
 wait_until_client_leaves "$work/title.png"
 xdotool keyup space
-# A Wine session on a prefix made in the same run keeps the text colour it
-# began with, whatever the registry says then: the labels' red is looked for
-# where the session takes the registry's colour.
-if [[ ${facts[btntext]} != "#FF0000" ]]; then
-  echo "note: this Wine session gives the text colour ${facts[btntext]}, not the registry's red (a prefix made in this run); the labels' colour is checked in a run on a kept prefix"
-  xdotool key alt+F4
-  game_wait
-  expect_eq "$game_status" 0 "exit status after Alt+F4"
-  exit 0
-fi
+expect_eq "${facts[btntext]} ${facts[windowtext]}" "#FF0000 #0000FF" \
+  "the session's text colours of controls and of windows (the registry's, which tests/wine/server and this test set)"
 # The labels come with the stage's first frames, later on a busy machine.
 for ((try = 0; try < 50; try++)); do
   client_shot "$work/red.png"
@@ -75,7 +68,7 @@ for ((try = 0; try < 50; try++)); do
   for box in "score 89x33+544+8" "distance 161x33+8+8"; do
     read -r what area <<<"$box"
     red=$(count_colour "$work/red.png" "$area" '#FF0000')
-    ((red > 20)) || unred="the $what is not in the system's red text colour: $red pixels of #FF0000"
+    ((red > 20)) || unred="the $what is not in the system's red text colour for controls: $red pixels of #FF0000, $(count_colour "$work/red.png" "$area" '#0000FF') of the text colour of windows, #0000FF"
   done
   [[ -z $unred ]] && break
   sleep 0.1

@@ -48,5 +48,9 @@ int main() {
     // The text colour of controls this session gives, as #RRGGBB.
     const COLORREF text = GetSysColor(COLOR_BTNTEXT);
     std::printf("btntext #%02X%02X%02X\n", GetRValue(text), GetGValue(text), GetBValue(text));
+    // ...and of windows, which the labels must not take.
+    const COLORREF window_text = GetSysColor(COLOR_WINDOWTEXT);
+    std::printf("windowtext #%02X%02X%02X\n", GetRValue(window_text), GetGValue(window_text),
+                GetBValue(window_text));
     return 0;
 }
