@@ -45,6 +45,9 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
   let slicer = 0;
   let reached = 0; // the furthest tick played: snapshots exist up to it
   let settledWaiters = [];
+  // How long the last slices of seeks took, for the benchmarks.
+  const slices = [];
+  const SlicesKept = 4096;
   const listeners = [];
 
   const read = () => {
@@ -110,7 +113,10 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
   function slice() {
     slicer = 0;
     if (!active) return;
+    const start = performance.now();
     core.watchContinue(WatchSliceMs);
+    slices.push(performance.now() - start);
+    if (slices.length > SlicesKept) slices.splice(0, slices.length - SlicesKept);
     show(true);
     sync();
   }
@@ -299,6 +305,7 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
     get snapshots() { return core.watchKept().count; },
     get snapshotBytes() { return core.watchKept().bytes; },
     get status() { return active ? core.watchStatus() : ""; },
+    get sliceTimes() { return slices.slice(); },
     open,
     openFromAddress,
     press,
