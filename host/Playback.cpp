@@ -21,6 +21,8 @@ constexpr int16_t Add = 107, Subtract = 109, Plus = 187, Minus = 189;  // keypad
 // A tick that changed nothing shown (the still title) against one of play,
 // in what running it again costs.
 constexpr int64_t StillWork = 1, ShownWork = 1024;
+// The spacing of the snapshots of the ticks run last, as of all at first.
+constexpr int64_t RecentEvery = 64 * ShownWork;
 
 // The caption of the label named `name`, as the window shows it.
 std::string LabelCaption(const char* name) {
@@ -36,7 +38,10 @@ std::string LabelCaption(const char* name) {
 }  // namespace
 
 Playback::Playback(KeyScript record, size_t mostKeptBytes)
-    : mostKeptBytes_(mostKeptBytes), record_(std::move(record)), every_(64 * ShownWork) {
+    : mostKeptBytes_(mostKeptBytes - mostKeptBytes / 7),
+      mostRecentBytes_(mostKeptBytes / 7),
+      record_(std::move(record)),
+      every_(RecentEvery) {
     const auto& events = record_.Events;
     end_ = record_.End ? *record_.End : (events.empty() ? 0 : events.back().Tick);
     end_ = std::clamp<int64_t>(end_, 0, MostRunTicks);
@@ -161,11 +166,37 @@ void Playback::Keep() {
     }
 }
 
+void Playback::KeepRecent() {
+    if (work_ - recentWork_ < RecentEvery) {
+        return;
+    }
+    recentWork_ = work_;
+    for (const Kept& near : recent_) {
+        if (near.Tick == ticks_) {
+            return;
+        }
+    }
+    Kept kept{ticks_, work_, std::vector<uint8_t>(HekiraStateSize())};
+    HekiraSaveState(kept.State.data());
+    recentBytes_ += kept.State.size();
+    recent_.push_back(std::move(kept));
+    // The one farthest from here goes first.
+    while (recentBytes_ > mostRecentBytes_ && recent_.size() > 1) {
+        const auto far =
+            std::max_element(recent_.begin(), recent_.end(), [&](const Kept& a, const Kept& b) {
+                return std::abs(a.Tick - ticks_) < std::abs(b.Tick - ticks_);
+            });
+        recentBytes_ -= far->State.size();
+        recent_.erase(far);
+    }
+}
+
 void Playback::Next() {
     if (Over()) {
         return;
     }
     Keep();
+    KeepRecent();
     const int64_t tick = ticks_ + 1;
     for (; next_ < record_.Events.size() && record_.Events[next_].Tick <= tick; ++next_) {
         const KeyEvent& event = record_.Events[next_];
@@ -199,14 +230,20 @@ void Playback::Seek(int64_t tick) {
     target_.reset();
     // The last snapshot not after `tick`; from it unless the ticks run so
     // far are nearer.
-    auto at = std::upper_bound(kept_.begin(), kept_.end(), tick,
-                               [](int64_t t, const Kept& k) { return t < k.Tick; });
-    if (at != kept_.begin()) {
-        --at;
+    auto found = std::upper_bound(kept_.begin(), kept_.end(), tick,
+                                  [](int64_t t, const Kept& k) { return t < k.Tick; });
+    const Kept* at = found != kept_.begin() ? &*(found - 1) : nullptr;
+    for (const Kept& near : recent_) {
+        if (near.Tick <= tick && (!at || near.Tick > at->Tick)) {
+            at = &near;
+        }
+    }
+    if (at) {
         if (tick < ticks_ || at->Tick > ticks_) {
             HekiraRestoreState(at->State.data(), static_cast<uint32_t>(at->State.size()));
             ticks_ = at->Tick;
             work_ = at->Work;
+            recentWork_ = work_;
             closed_ = false;
             next_ = static_cast<size_t>(
                 std::upper_bound(record_.Events.begin(), record_.Events.end(), ticks_,

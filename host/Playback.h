@@ -84,15 +84,21 @@ public:
     std::string Status() const;
 
     // The snapshots kept: how many and their bytes, all told.
-    size_t KeptCount() const { return kept_.size(); }
-    size_t KeptBytes() const { return keptBytes_; }
-    // At most this many bytes of snapshots are kept, on every host: beyond
-    // it, every other one goes and the spacing doubles.
-    static constexpr size_t MostKeptBytes = 12u << 20;
+    size_t KeptCount() const { return kept_.size() + recent_.size(); }
+    size_t KeptBytes() const { return keptBytes_ + recentBytes_; }
+    // At most this many bytes of snapshots are kept, on every host. Six
+    // sevenths go to those along the whole run: beyond their share, every
+    // other one goes and the spacing doubles. A seventh goes to those of the
+    // ticks run last, spaced as at first, the farthest from where the
+    // playback is going first: going back a little from where a long seek
+    // landed stays quick.
+    static constexpr size_t MostKeptBytes = 14u << 20;
 
 private:
     size_t mostKeptBytes_;
+    size_t mostRecentBytes_;
     void Keep();
+    void KeepRecent();
 
     struct Kept {
         int64_t Tick;
@@ -121,6 +127,9 @@ private:
     int64_t every_;
     std::vector<Kept> kept_;
     size_t keptBytes_ = 0;
+    std::vector<Kept> recent_;
+    size_t recentBytes_ = 0;
+    int64_t recentWork_ = 0;
 };
 
 // The record that "--watch VALUE" names (a file, "-" or a link), read and

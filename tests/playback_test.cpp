@@ -256,7 +256,11 @@ TEST_F(Watching, TheSnapshotsStayWithinTheirBound) {
         straight.Next();
         after.push_back(State());
     }
-    const size_t bound = 8 * after[1].size();
+    size_t largest = 0;
+    for (const auto& state : after) {
+        largest = std::max(largest, state.size());
+    }
+    const size_t bound = 32 * largest;
     HekiraStart(3);
     Playback playback(record, bound);
     size_t most = 0;
@@ -266,11 +270,41 @@ TEST_F(Watching, TheSnapshotsStayWithinTheirBound) {
     }
     EXPECT_LE(most, bound);
     EXPECT_GE(playback.KeptCount(), 3u);
+    {
+        // Unbounded but for the game's own bound, the same run keeps more:
+        // the bound above did thin them.
+        HekiraStart(3);
+        Playback roomy(record);
+        while (roomy.Playing()) {
+            roomy.Next();
+        }
+        EXPECT_GT(roomy.KeptCount(), playback.KeptCount() + 5);
+        // The game back to the bounded playback's start: a restore.
+        playback.Seek(0);
+        Settle(playback);
+    }
     for (const int64_t tick : {2999, 1500, 777, 64, 1, 0, 2345}) {
         playback.Seek(tick);
         Settle(playback);
         ASSERT_EQ(playback.Ticks(), tick);
         EXPECT_EQ(State(), after[static_cast<size_t>(tick)]) << "at tick " << tick;
+    }
+    EXPECT_LE(playback.KeptBytes(), bound);
+    // Where the snapshots along the run lie far apart, those of the ticks
+    // run last keep a step back from where a seek landed short.
+    for (const int64_t tick : {2500, 1234}) {
+        playback.Seek(tick);
+        Settle(playback);
+        for (int64_t back = tick - 1; back > tick - 6; --back) {
+            playback.Press(37);
+            int slices = 0;
+            while (!playback.Continue(std::chrono::microseconds(0))) {
+                ++slices;  // one tick each
+            }
+            EXPECT_LE(slices, 64) << "a step back to tick " << back;
+            ASSERT_EQ(playback.Ticks(), back);
+            EXPECT_EQ(State(), after[static_cast<size_t>(back)]) << "at tick " << back;
+        }
     }
     EXPECT_LE(playback.KeptBytes(), bound);
 }

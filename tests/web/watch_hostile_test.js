@@ -23,7 +23,7 @@ const { step, finish } = namedSteps(outDir, "watch-hostile", () => page);
 
 const MB = 1 << 20;
 const PageCap = 64 * MB;
-const KeptCap = 12 * MB; // the playback's bound on its snapshots, every host's
+const KeptCap = 14 * MB; // the playback's bound on its snapshots, every host's
 const WatchedMs = 10000;
 const AnswerMs = 100;
 
