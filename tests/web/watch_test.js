@@ -290,6 +290,34 @@ async function frameIsShot(what, record, tick) {
     expect("the field has the focus", await page.evaluate(() => document.activeElement.id), "share-field");
   });
 
+  await step("the link names the page's canonical address; where none can be made, the record is offered", async () => {
+    await open(`${server.address}?seed=11&clock=test`);
+    await pressOverTick("Space");
+    await stepTicks(30);
+    const canonical = (href) => page.evaluate((h) => {
+      document.querySelectorAll('link[rel="canonical"]').forEach((l) => l.remove());
+      const link = document.createElement("link");
+      link.rel = "canonical";
+      link.href = h;
+      document.head.append(link);
+    }, href);
+    await canonical("https://hekira.example/play/#top");
+    await shareButton().click();
+    await page.waitForFunction(() => document.getElementById("share-status").textContent.includes("clipboard"));
+    const shared = await page.evaluate(() => navigator.clipboard.readText());
+    if (!shared.startsWith("https://hekira.example/play/#run=")) throw new Error(`the link names another site: ${shared}`);
+    // A site the writer refuses: no link, the reason, and the record to send.
+    await canonical("ftp://hekira.example/");
+    await page.evaluate(() => (document.getElementById("share-status").textContent = ""));
+    await shareButton().click();
+    await page.waitForSelector("#share-record");
+    includes("the page", await page.textContent("#share-status"), "cannot be shared as a link");
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#share-record")]);
+    const kept = path.join(work, "offered.keys");
+    await download.saveAs(kept);
+    expect("the record offered instead", fs.readFileSync(kept, "utf8"), await page.evaluate(() => hekiraPage.record));
+  });
+
   // Each broken link or file: its message, no playback, the game still there.
   // A link's payload: varints (version, seed, end + 1, events), base64url.
   const payload = (bytes) => `#run=${Buffer.from(bytes).toString("base64url")}`;
