@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/RunBound.h"
 #include "host/Words.h"
 
 // Windows' C library: its own name for close-on-exec, and bytes as they are
@@ -47,6 +48,27 @@ std::optional<std::string> ParseKey(std::string_view word, int16_t& code) {
     return std::nullopt;
 }
 
+std::string TooLargeWritten() {
+    return "the record, as the game writes it, is larger than " +
+           std::to_string(KeyScriptLimit >> 20) + " MB";
+}
+
+// A tick of `low` or more, and at most `high`; one past it, however many
+// digits it has, makes a run too long to play back, not a malformed line.
+std::optional<std::string> ParseTick(std::string_view word, int64_t low, int64_t high,
+                                     int64_t& tick) {
+    if (auto problem = ParseNumber<int64_t>(word, low, INT64_MAX, tick)) {
+        if (problem->starts_with("too large")) {
+            return RunTooLong() + " (tick " + Quoted(word) + ")";
+        }
+        return "tick " + Quoted(word) + ": " + *problem;
+    }
+    if (tick > high) {
+        return RunTooLong() + " (tick " + std::to_string(tick) + ")";
+    }
+    return std::nullopt;
+}
+
 // The replay arguments of a first line "# replay: ...": only --seed is the
 // tool's to read; the scenario runner passes the others itself.
 std::optional<std::string> ParseReplayLine(std::string_view line, KeyScript& script) {
@@ -76,8 +98,8 @@ std::optional<std::string> ParseReplayLine(std::string_view line, KeyScript& scr
 // could.
 std::optional<std::string> ParseEnd(std::string_view word, int64_t lastTick, KeyScript& script) {
     int64_t ticks = 0;
-    if (auto problem = ParseNumber<int64_t>(word, 0, INT64_MAX, ticks)) {
-        return "tick " + Quoted(word) + ": " + *problem;
+    if (auto problem = ParseTick(word, 0, MostRunTicks, ticks)) {
+        return problem;
     }
     if (ticks < lastTick - 1) {
         return "the run ends after tick " + std::to_string(ticks) +
@@ -89,8 +111,9 @@ std::optional<std::string> ParseEnd(std::string_view word, int64_t lastTick, Key
 
 std::optional<std::string> ParseEvent(const std::vector<std::string_view>& w, int64_t lastTick,
                                       KeyEvent& event) {
-    if (auto problem = ParseNumber<int64_t>(w[0], 1, INT64_MAX, event.Tick)) {
-        return "tick " + Quoted(w[0]) + ": " + *problem;
+    // An event may come after the last tick the bound allows: the close.
+    if (auto problem = ParseTick(w[0], 1, MostRunTicks + 1, event.Tick)) {
+        return problem;
     }
     if (event.Tick < lastTick) {
         return "tick " + std::to_string(event.Tick) + " comes before the tick of the line above (" +
@@ -120,6 +143,19 @@ std::string KeyName(int16_t code) {
         default:
             return std::to_string(code);
     }
+}
+
+size_t EventTextSize(const KeyEvent& event) {
+    const size_t tick = std::to_string(event.Tick).size();
+    if (event.What == KeyEvent::Close) {
+        return tick + 7;
+    }
+    return tick + (event.What == KeyEvent::Down ? 6 : 4) + KeyName(event.KeyCode).size() + 1;
+}
+
+size_t FrameTextSize(const KeyScript& script) {
+    return (script.Seed ? 18 + std::to_string(*script.Seed).size() : 0) +
+           (script.End ? std::to_string(*script.End).size() + 5 : 0);
 }
 
 bool ReadKeyScript(const std::string& path, std::string& text, std::string& error) {
@@ -175,6 +211,7 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
     int64_t lastTick = 1;
     int64_t endLine = 0;  // of the "T end" line, once read
     int64_t number = 1;
+    size_t written = 0;  // the events' text as the game writes it
     auto fail = [&](const std::string& why) {
         error = "line " + std::to_string(number) + ": " + why;
         return false;
@@ -203,6 +240,9 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
             if (auto problem = ParseEnd(words[0], script.Events.empty() ? 0 : lastTick, script)) {
                 return fail(*problem);
             }
+            if (written + FrameTextSize(script) > KeyScriptLimit) {
+                return fail(TooLargeWritten());
+            }
             endLine = number;
             continue;
         }
@@ -210,6 +250,12 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
         event.Line = number;
         if (auto problem = ParseEvent(words, lastTick, event)) {
             return fail(*problem);
+        }
+        // "1 down 032" is written "1 down space": a file within the cap
+        // may hold a record whose text is not.
+        written += EventTextSize(event);
+        if (written + FrameTextSize(script) > KeyScriptLimit) {
+            return fail(TooLargeWritten());
         }
         lastTick = event.Tick;
         script.Events.push_back(event);

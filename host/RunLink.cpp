@@ -1,14 +1,19 @@
 #include "host/RunLink.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "host/RunBound.h"
 #include "host/Words.h"
 
 namespace {
 
-constexpr uint64_t Version = 1;
+// Links of the first version carry nothing to check them by; they are read
+// as they always were.
+constexpr uint64_t FirstVersion = 1;
+constexpr uint64_t Version = 4;
 constexpr std::string_view Mark = "#run=";
 constexpr std::string_view Blanks = " \t\r\n\v\f";
 
@@ -28,8 +33,15 @@ constexpr uint64_t Fraction = 4096;
 constexpr uint64_t MaxStep = 4 * Fraction;
 // A run is worth its header from this many downs on.
 constexpr size_t ShortestRun = 6;
-// No tick of a record comes near this: sums of deltas stay far from overflow.
-constexpr int64_t LastTick = int64_t{1} << 53;
+// An event may come one tick after the run's last: the close.
+constexpr int64_t LastTick = MostRunTicks + 1;
+// What the bound leaves of the arithmetic below: a token (delta * KindCount
+// + kind), a rhythm's d * Fraction and i * Step (i below the events that a
+// key script may hold) all stay far inside 63 bits.
+static_assert(LastTick < (int64_t{1} << 40) && KeyScriptLimit < (size_t{1} << 30));
+// The least text an event takes in a key script, "1 up 0\n": what holds a
+// link's count of events to the key scripts' limit.
+constexpr size_t LeastEventText = 7;
 
 constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
@@ -41,6 +53,11 @@ std::string_view Trim(std::string_view text) {
     return text.substr(start, text.find_last_not_of(Blanks) + 1 - start);
 }
 
+int SextetOf(char c) {
+    const char* at = std::find(Alphabet, Alphabet + 64, c);
+    return at == Alphabet + 64 ? -1 : static_cast<int>(at - Alphabet);
+}
+
 void PutVarint(std::vector<uint8_t>& out, uint64_t value) {
     do {
         const auto byte = static_cast<uint8_t>(value & 0x7F);
@@ -49,8 +66,30 @@ void PutVarint(std::vector<uint8_t>& out, uint64_t value) {
     } while (value != 0);
 }
 
+// CRC-32 (the polynomial of zip and PNG): it finds every change of up to 32
+// bits in a row, so every character of a link changed, whatever it becomes.
+uint32_t Crc32(const uint8_t* bytes, size_t size) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) {
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            t[n] = c;
+        }
+        return t;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
 std::string Base64Url(const std::vector<uint8_t>& bytes) {
     std::string out;
+    out.reserve((bytes.size() * 4 + 2) / 3);
     for (size_t i = 0; i < bytes.size(); i += 3) {
         const size_t n = std::min<size_t>(3, bytes.size() - i);
         uint32_t group = 0;
@@ -64,16 +103,19 @@ std::string Base64Url(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-std::optional<std::string> FromBase64Url(std::string_view text, std::vector<uint8_t>& bytes) {
+// `strict`: the last character's bits beyond the last byte must be zero, as
+// the writer leaves them, so that no two texts read as one payload.
+std::optional<std::string> FromBase64Url(std::string_view text, std::vector<uint8_t>& bytes,
+                                         bool strict) {
     uint32_t group = 0;
     int bits = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        const char* at = std::find(Alphabet, Alphabet + 64, text[i]);
-        if (at == Alphabet + 64) {
+        const int sextet = SextetOf(text[i]);
+        if (sextet < 0) {
             return Quoted(text.substr(i, 1)) + " at character " + std::to_string(i + 1) +
                    " of the run is not a base64url character";
         }
-        group = group << 6 | static_cast<uint32_t>(at - Alphabet);
+        group = (group << 6 | static_cast<uint32_t>(sextet)) & 0xFFFF;
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
@@ -82,6 +124,9 @@ std::optional<std::string> FromBase64Url(std::string_view text, std::vector<uint
     }
     if (bits >= 6) {
         return std::string("the run's last character holds no byte");
+    }
+    if (strict && (group & ((1u << bits) - 1)) != 0) {
+        return std::string("the run's last character holds bits of no byte");
     }
     return std::nullopt;
 }
@@ -93,6 +138,8 @@ struct Rhythm {
     uint64_t Step = 0, Phase = 0;
 };
 
+// The events' ticks are within the bound (Unlinkable), which keeps every
+// product here small.
 Rhythm FindRhythm(const std::vector<KeyEvent>& events, size_t from) {
     const KeyEvent& first = events[from];
     const auto same = [&](size_t i) {
@@ -120,6 +167,7 @@ Rhythm FindRhythm(const std::vector<KeyEvent>& events, size_t from) {
          q < std::min(MaxStep, second * Fraction + Fraction); ++q) {
         fits.push_back({q, 0, Fraction - 1});
     }
+    constexpr auto F = static_cast<int64_t>(Fraction);
     Rhythm found{1, 0, 0};
     for (size_t i = 1; from + i < events.size() && !fits.empty(); ++i) {
         if (!same(i)) {
@@ -127,15 +175,12 @@ Rhythm FindRhythm(const std::vector<KeyEvent>& events, size_t from) {
         }
         const KeyEvent& e = events[from + i];
         // floor((p + i q) / F) = d, that is d F - i q <= p <= d F + F - 1 - i q
-        const auto d = static_cast<int64_t>(e.Tick - first.Tick);
+        const int64_t d = e.Tick - first.Tick;
         std::vector<Fit> kept;
         for (const Fit& f : fits) {
-            const int64_t iq = static_cast<int64_t>(i * f.Step);
-            const int64_t low = std::max<int64_t>(static_cast<int64_t>(f.Low),
-                                                  d * static_cast<int64_t>(Fraction) - iq);
-            const int64_t high =
-                std::min<int64_t>(static_cast<int64_t>(f.High),
-                                  d * static_cast<int64_t>(Fraction) + Fraction - 1 - iq);
+            const auto iq = static_cast<int64_t>(i * f.Step);
+            const int64_t low = std::max(static_cast<int64_t>(f.Low), d * F - iq);
+            const int64_t high = std::min(static_cast<int64_t>(f.High), d * F + F - 1 - iq);
             if (low <= high) {
                 kept.push_back({f.Step, static_cast<uint64_t>(low), static_cast<uint64_t>(high)});
             }
@@ -162,11 +207,53 @@ uint64_t KindOf(const KeyEvent& event) {
     return up ? UpOther : DownOther;
 }
 
-std::vector<uint8_t> Payload(const KeyScript& script) {
+std::string TooManyEvents() {
+    return "it holds more events than the " + std::to_string(KeyScriptLimit >> 20) +
+           " MB a key script may have: not a run";
+}
+
+// What keeps a record from being a link that reads back as itself: the
+// same bounds as the readers', so that every link written is read.
+std::optional<std::string> Unlinkable(const KeyScript& script) {
+    int64_t last = 1;
+    size_t size = FrameTextSize(script);
+    for (const KeyEvent& e : script.Events) {
+        if (e.Tick < last) {
+            return "its event of tick " + std::to_string(e.Tick) +
+                   (e.Tick < 1 ? " comes before tick 1" : " comes after one of a later tick");
+        }
+        if (e.Tick > LastTick) {
+            return RunTooLong() + " (an event of tick " + std::to_string(e.Tick) + ")";
+        }
+        if (e.What != KeyEvent::Close && ((e.What != KeyEvent::Down && e.What != KeyEvent::Up) ||
+                                          e.KeyCode < 0 || e.KeyCode > 255)) {
+            return "its event of tick " + std::to_string(e.Tick) +
+                   " is no key down or up of a key code 0-255, nor a close";
+        }
+        size += EventTextSize(e);
+        if (size > KeyScriptLimit) {
+            return TooManyEvents();
+        }
+        last = e.Tick;
+    }
+    if (script.End) {
+        if (*script.End < 0 || *script.End > MostRunTicks) {
+            return RunTooLong() + " (its end, tick " + std::to_string(*script.End) + ")";
+        }
+        if (!script.Events.empty() && *script.End < script.Events.back().Tick - 1) {
+            return "its end, tick " + std::to_string(*script.End) + ", comes before its last event";
+        }
+    }
+    return std::nullopt;
+}
+
+// The body of a payload: seed, end, the count of events (from the version
+// that has one on), then the events' tokens.
+std::vector<uint8_t> Body(const KeyScript& script) {
     std::vector<uint8_t> out;
-    PutVarint(out, Version);
     PutVarint(out, *script.Seed);
     PutVarint(out, script.End ? static_cast<uint64_t>(*script.End) + 1 : 0);
+    PutVarint(out, script.Events.size());
     int64_t last = 0;
     const auto& events = script.Events;
     for (size_t i = 0; i < events.size();) {
@@ -195,15 +282,31 @@ std::vector<uint8_t> Payload(const KeyScript& script) {
     return out;
 }
 
-// Reads the payload's varints; false at a varint cut short or too long.
+// The whole payload: version, the length of the rest, the body, and the
+// CRC-32 of all before it, least significant byte first.
+std::vector<uint8_t> Payload(const KeyScript& script) {
+    const std::vector<uint8_t> body = Body(script);
+    std::vector<uint8_t> out;
+    PutVarint(out, Version);
+    PutVarint(out, body.size() + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    const uint32_t crc = Crc32(out.data(), out.size());
+    for (int k = 0; k < 4; ++k) {
+        out.push_back(static_cast<uint8_t>(crc >> (8 * k)));
+    }
+    return out;
+}
+
+// Reads a payload's varints; false at a varint cut short or too long.
 class Reader {
 public:
-    explicit Reader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-    bool AtEnd() const { return at_ == bytes_.size(); }
+    Reader(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
+    bool AtEnd() const { return at_ == size_; }
+    size_t At() const { return at_; }
     bool Next(uint64_t& value) {
         value = 0;
         for (int shift = 0; shift < 64; shift += 7) {
-            if (at_ == bytes_.size()) {
+            if (at_ == size_) {
                 return false;
             }
             const uint8_t byte = bytes_[at_++];
@@ -216,27 +319,23 @@ public:
     }
 
 private:
-    const std::vector<uint8_t>& bytes_;
+    const uint8_t* bytes_;
+    size_t size_;
     size_t at_ = 0;
 };
 
-// The bytes an event takes in a key script, for the cap that key scripts have.
-size_t TextSize(const KeyEvent& event) {
-    const size_t tick = std::to_string(event.Tick).size();
-    if (event.What == KeyEvent::Close) {
-        return tick + 7;
-    }
-    return tick + (event.What == KeyEvent::Down ? 6 : 4) + KeyName(event.KeyCode).size() + 1;
-}
-
-std::optional<std::string> ReadEvents(Reader& reader, KeyScript& script) {
-    const std::string tooLarge = "it holds more events than the " +
-                                 std::to_string(KeyScriptLimit >> 20) +
-                                 " MB a key script may have: not a run";
-    size_t size = 0;
+// The events' tokens up to the reader's end; `count`, when the link says how
+// many events it holds, is checked too.
+std::optional<std::string> ReadEvents(Reader& reader, std::optional<uint64_t> count,
+                                      KeyScript& script) {
+    const std::string tooLarge = TooManyEvents();
+    const std::string tooLong = RunTooLong();
+    const std::string miscounted = "malformed: it holds another number of events than it says";
+    // The record's text, as the game writes it, stays within a key script's cap.
+    size_t size = FrameTextSize(script);
     int64_t last = 0;
     const auto add = [&](KeyEvent event) {
-        size += TextSize(event);
+        size += EventTextSize(event);
         script.Events.push_back(event);
         return size <= KeyScriptLimit;
     };
@@ -248,7 +347,7 @@ std::optional<std::string> ReadEvents(Reader& reader, KeyScript& script) {
         const uint64_t kind = token % KindCount;
         const uint64_t delta = token / KindCount;
         if (delta > static_cast<uint64_t>(LastTick - last)) {
-            return "malformed: a tick past " + std::to_string(LastTick);
+            return tooLong;
         }
         const int64_t tick = last + static_cast<int64_t>(delta);
         if (tick < 1) {
@@ -269,22 +368,27 @@ std::optional<std::string> ReadEvents(Reader& reader, KeyScript& script) {
         } else if (kind == CloseKind) {
             event.What = KeyEvent::Close;
         } else if (kind == RepeatRun) {
-            uint64_t count = 0, step = 0, phase = 0;
-            if (!reader.Next(count) || !reader.Next(step) || !reader.Next(phase) || count == 0 ||
+            uint64_t downs = 0, step = 0, phase = 0;
+            if (!reader.Next(downs) || !reader.Next(step) || !reader.Next(phase) || downs == 0 ||
                 step >= MaxStep || phase >= Fraction) {
                 return std::string("malformed: a run of key-downs cut short or out of bounds");
             }
             event.KeyCode = static_cast<int16_t>(code);
             // Each down takes at least "1 down 0\n": a run past the cap is
             // refused before it takes any memory.
-            if (count > (KeyScriptLimit - size) / 9) {
+            if (downs > (KeyScriptLimit - size) / 9) {
                 return tooLarge;
             }
-            for (uint64_t i = 0; i < count; ++i) {
-                event.Tick = tick + static_cast<int64_t>((phase + i * step) / Fraction);
-                if (event.Tick > LastTick) {
-                    return "malformed: a tick past " + std::to_string(LastTick);
+            if (count && script.Events.size() + downs > *count) {
+                return miscounted;
+            }
+            // downs < 2^21 and step < 2^14: the product is far from wrapping.
+            for (uint64_t i = 0; i < downs; ++i) {
+                const uint64_t later = (phase + i * step) / Fraction;
+                if (later > static_cast<uint64_t>(LastTick - tick)) {
+                    return tooLong;
                 }
+                event.Tick = tick + static_cast<int64_t>(later);
                 if (!add(event)) {
                     return tooLarge;
                 }
@@ -294,10 +398,16 @@ std::optional<std::string> ReadEvents(Reader& reader, KeyScript& script) {
         } else {
             return "malformed: an event of unknown kind " + std::to_string(kind);
         }
+        if (count && script.Events.size() >= *count) {
+            return miscounted;
+        }
         if (!add(event)) {
             return tooLarge;
         }
         last = tick;
+    }
+    if (count && script.Events.size() != *count) {
+        return miscounted;
     }
     // As in a key script, only the close comes after the last tick.
     if (script.End && !script.Events.empty() && *script.End < script.Events.back().Tick - 1) {
@@ -305,6 +415,85 @@ std::optional<std::string> ReadEvents(Reader& reader, KeyScript& script) {
                ", comes before its last event";
     }
     return std::nullopt;
+}
+
+// A run's seed and end, as every version has them.
+std::optional<std::string> ReadHead(Reader& reader, KeyScript& script) {
+    uint64_t seed = 0, end = 0;
+    if (!reader.Next(seed) || !reader.Next(end)) {
+        return std::string("malformed: it ends before its seed and end");
+    }
+    if (seed > UINT32_MAX) {
+        return "its seed " + std::to_string(seed) + " is out of range (0 to 4294967295)";
+    }
+    if (end > static_cast<uint64_t>(MostRunTicks) + 1) {
+        return RunTooLong();
+    }
+    script.Seed = static_cast<uint32_t>(seed);
+    if (end > 0) {
+        script.End = static_cast<int64_t>(end - 1);
+    }
+    return std::nullopt;
+}
+
+// A link of the first version starts with the byte 1: "A", then one of "Q"
+// to "f". Every later version's first byte is at least one character's
+// change away from that in both of the characters it spans (4 is "B" then
+// one of "A" to "P"), so that no changed character makes a checked link
+// read as one that has no check.
+bool OfFirstVersion(std::string_view run) {
+    return run.size() >= 2 && run[0] == 'A' && SextetOf(run[1]) >> 4 == 1;
+}
+
+// From version 4 on, every payload is "varint version, varint length of
+// what follows, ..., CRC-32": whole when the length and the CRC hold.
+struct Whole {
+    uint64_t Version = 0;
+    size_t BodyStart = 0, BodyEnd = 0;
+};
+
+std::optional<Whole> WholePayload(std::string_view run) {
+    std::vector<uint8_t> bytes;
+    if (FromBase64Url(run, bytes, true)) {
+        return std::nullopt;
+    }
+    Reader reader(bytes.data(), bytes.size());
+    Whole whole;
+    uint64_t length = 0;
+    if (!reader.Next(whole.Version) || !reader.Next(length) || length < 4 ||
+        length != bytes.size() - reader.At()) {
+        return std::nullopt;
+    }
+    const size_t n = bytes.size() - 4;
+    const uint32_t stored =
+        static_cast<uint32_t>(bytes[n]) | static_cast<uint32_t>(bytes[n + 1]) << 8 |
+        static_cast<uint32_t>(bytes[n + 2]) << 16 | static_cast<uint32_t>(bytes[n + 3]) << 24;
+    if (Crc32(bytes.data(), n) != stored) {
+        return std::nullopt;
+    }
+    whole.BodyStart = reader.At();
+    whole.BodyEnd = n;
+    return whole;
+}
+
+bool ReadFirstVersion(std::string_view run, KeyScript& read, std::string& why) {
+    std::vector<uint8_t> bytes;
+    if (auto problem = FromBase64Url(run, bytes, false)) {
+        why = "malformed: " + *problem;
+        return false;
+    }
+    Reader reader(bytes.data(), bytes.size());
+    uint64_t version = 0;
+    reader.Next(version);  // 1, as OfFirstVersion found
+    if (auto problem = ReadHead(reader, read)) {
+        why = *problem;
+        return false;
+    }
+    if (auto problem = ReadEvents(reader, std::nullopt, read)) {
+        why = *problem;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -331,7 +520,31 @@ std::optional<std::string> MakeRunLink(const KeyScript& script, std::string_view
     if (!script.Seed) {
         return std::string("the record names no seed (its first line '# replay: --seed N')");
     }
-    link = std::string(site) + std::string(Mark) + Base64Url(Payload(script));
+    if (auto problem = Unlinkable(script)) {
+        return "the record makes no link: " + *problem;
+    }
+    const std::vector<uint8_t> payload = Payload(script);
+    const size_t length = site.size() + Mark.size() + (payload.size() * 4 + 2) / 3;
+    if (length > MostLinkLength) {
+        return "the record's link would be " + std::to_string(length) +
+               " characters long, more than the " + std::to_string(MostLinkLength) +
+               " a browser opens: share the record itself";
+    }
+    std::string made = std::string(site) + std::string(Mark) + Base64Url(payload);
+    // Read back before it is handed out: a link that would replay another
+    // run is never written.
+    KeyScript back;
+    std::string error;
+    const auto same = [](const KeyEvent& a, const KeyEvent& b) {
+        return a.Tick == b.Tick && a.What == b.What &&
+               (a.What == KeyEvent::Close || a.KeyCode == b.KeyCode);
+    };
+    if (!ParseRunLink(made, back, error) || back.Seed != script.Seed || back.End != script.End ||
+        !std::equal(back.Events.begin(), back.Events.end(), script.Events.begin(),
+                    script.Events.end(), same)) {
+        return std::string("the record makes no link that reads back as itself");
+    }
+    link = std::move(made);
     return std::nullopt;
 }
 
@@ -351,34 +564,47 @@ bool ParseRunLink(std::string_view link, KeyScript& script, std::string& error) 
     std::string_view run = link.substr(mark + Mark.size());
     // Other parameters of a fragment may follow: "#run=...&x=...".
     run = run.substr(0, std::min(run.find('&'), run.size()));
-    std::vector<uint8_t> bytes;
-    if (auto problem = FromBase64Url(run, bytes)) {
-        return fail("malformed: " + *problem);
-    }
-    Reader reader(bytes);
-    uint64_t version = 0, seed = 0, end = 0;
-    if (!reader.Next(version)) {
-        return fail("malformed: it is empty");
-    }
-    if (version != Version) {
-        return fail("of version " + std::to_string(version) + "; this game reads version " +
-                    std::to_string(Version) + " (made by another version of the game?)");
-    }
-    if (!reader.Next(seed) || !reader.Next(end)) {
-        return fail("malformed: it ends before its seed and end");
-    }
-    if (seed > UINT32_MAX) {
-        return fail("its seed " + std::to_string(seed) + " is out of range (0 to 4294967295)");
-    }
-    if (end > static_cast<uint64_t>(LastTick) + 1) {
-        return fail("malformed: its end lies past tick " + std::to_string(LastTick));
+    if (run.empty()) {
+        return fail(std::string(LinkDamaged));
     }
     KeyScript read;
-    read.Seed = static_cast<uint32_t>(seed);
-    if (end > 0) {
-        read.End = static_cast<int64_t>(end - 1);
+    std::string why;
+    if (OfFirstVersion(run)) {
+        if (!ReadFirstVersion(run, read, why)) {
+            return fail(why);
+        }
+        script = std::move(read);
+        return true;
     }
-    if (auto problem = ReadEvents(reader, read)) {
+    const std::optional<Whole> whole = WholePayload(run);
+    if (!whole) {
+        // A link of this version with a character changed or cut off; or,
+        // with its first character changed, one that is whole again once
+        // that character is put back.
+        if (run[0] == 'B' || WholePayload("B" + std::string(run.substr(1)))) {
+            return fail(std::string(LinkDamaged));
+        }
+        return fail("what follows '#run=' is not a run of this game");
+    }
+    if (whole->Version != Version) {
+        return fail("of version " + std::to_string(whole->Version) + "; this game reads versions " +
+                    std::to_string(FirstVersion) + " and " + std::to_string(Version) +
+                    " (made by a newer version of the game?)");
+    }
+    std::vector<uint8_t> bytes;
+    FromBase64Url(run, bytes, true);
+    Reader reader(bytes.data() + whole->BodyStart, whole->BodyEnd - whole->BodyStart);
+    uint64_t count = 0;
+    if (auto problem = ReadHead(reader, read)) {
+        return fail(*problem);
+    }
+    if (!reader.Next(count)) {
+        return fail("malformed: it ends before its count of events");
+    }
+    if (count > KeyScriptLimit / LeastEventText) {
+        return fail(TooManyEvents());
+    }
+    if (auto problem = ReadEvents(reader, count, read)) {
         return fail(*problem);
     }
     script = std::move(read);

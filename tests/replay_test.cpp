@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ReadPng.h"
+#include "host/Words.h"
 
 namespace {
 
@@ -250,7 +251,8 @@ TEST_F(Replay, HostileScriptsAreRefusedWithAShortPrintableMessage) {
         {"\x1b]0;title\x07 down up\n", "tick '\\x1b]0;title\\x07'"},
         {"1 down up\n\n3 down up\0\n"s, "line 3: a NUL byte"},
         {"\0\0\0\x89PNG"s, "line 1: a NUL byte"},
-        {"99999999999999999999 down up\n", "line 1: tick '99999999999999999999': too large"},
+        {"99999999999999999999 down up\n",
+         "line 1: the run is longer than the 10000000 ticks this game plays back"},
         {"1 down 99999999999999999999\n", "line 1: unknown key"},
         {"4 down up\n3 up up\n", "line 2: tick 3 comes before"},
         {"5 down up\n" + std::string(1000, '0') + "3 up up\n", "line 2: tick 3 comes before"},
@@ -326,7 +328,7 @@ TEST_F(Replay, BadArgumentsAreRefusedByName) {
         {"--keys ''", "--keys: an empty value"},
         {"--trace ''", "--trace: an empty value"},
         {"--course ''", "--course: an empty value"},
-        {"--ticks 99999999999999999999", "--ticks 99999999999999999999: too large"},
+        {"--ticks 99999999999999999999", "--ticks 99999999999999999999: the run is longer"},
         {"--seed 99999999999", "--seed 99999999999: too large"},
         {"--shot 99999999999999999999:x.png", "--shot 99999999999999999999:x.png: the tick"},
         {"--seed 1 --seed 2", "--seed 2: --seed is given twice"},
@@ -583,7 +585,7 @@ bool WaitFor(const std::function<bool()>& done) {
 TEST_F(Replay, ASignalRemovesTheTemporaryFilesAndEndsTheRun) {
     Write("trace", "an earlier trace\n");
     ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
-    const std::string ticks = "100000000";  // far more than a test waits for
+    const std::string ticks = "10000000";  // far more than a test waits for
     struct Case {
         int signal;
         bool blocked;  // in a write to a pipe that nobody reads, or between two ticks
@@ -753,13 +755,124 @@ TEST_F(Replay, LinksAreReadAndMade) {
         {"--site http://x/", "--site goes with --link"},
         {"--link " + keys + " --site 'http://x/#y'", "the site 'http://x/#y' is not a page's"},
         {"--link " + Write("seedless", "1 down up\n"), "the record names no seed"},
-        {"--keys 'http://127.0.0.1:8080/#run=Ag'", "the run link: of version 2"},
+        {"--keys 'http://127.0.0.1:8080/#run=Ag'",
+         "the run link: what follows '#run=' is not a run"},
         {"--keys " + Write("bad.txt", "http://127.0.0.1:8080/#run=A*\n"), "bad.txt: the run link"},
     };
     for (const auto& c : refused) {
         EXPECT_EQ(Run(c.Args), 2) << c.Args;
         EXPECT_NE(stderr_.find(c.Named), std::string::npos) << c.Args << ": " << stderr_;
         EXPECT_TRUE(OneLine()) << stderr_;
+    }
+}
+
+// Runs a hostile visitor might pass on: each is refused with its reason
+// before anything runs, or, valid and within the bound, played in memory
+// that the 16 MB a record may have bounds.
+TEST_F(Replay, HostileRunsAreRefusedOrPlayedWithinBounds) {
+    std::string record = Read(std::string(HEKIRA_SCENARIOS) + "/goal_after_late_miss.keys");
+    record += "2545 end\n";
+    ASSERT_EQ(Run("--link " + Write("goal.keys", record)), 0) << stderr_;
+    const std::string link = stdout_.substr(0, stdout_.find('\n'));
+    std::string changed = link;
+    changed[changed.size() - 5] = changed[changed.size() - 5] == 'x' ? 'y' : 'x';
+    // Just over the cap, and an end far past the bound.
+    std::string large =
+        "# replay: --seed 3\n1 down up\n" + std::string((16 << 20) - 28, '#') + "\n";
+    const std::string damaged = "the run link: this link is incomplete or damaged";
+    const std::string tooLong = "the run is longer than the 10000000 ticks this game plays back";
+    const struct {
+        std::string What, Keys, Said;
+    } refused[] = {
+        {"an end at tick 10^9", "'http://127.0.0.1:8080/#run=AQWBlOvcAw'", tooLong},
+        {"an end at tick 2^53", "'http://127.0.0.1:8080/#run=AQWBgICAgICAEA'", tooLong},
+        {"a record of ten months", Write("long.keys", "# replay: --seed 1\n999999999999 end\n"),
+         "long.keys line 2: " + tooLong},
+        {"a record past 16 MB", Write("large.keys", large), "larger than 16 MB: not a key script"},
+        {"a link cut in half", "'" + link.substr(0, link.size() / 2 + 14) + "'", damaged},
+        {"a link cut by one character", "'" + link.substr(0, link.size() - 1) + "'", damaged},
+        {"a link with one character changed", "'" + changed + "'", damaged},
+        {"garbage", "'http://127.0.0.1:8080/#run=garbage'", "is not a run of this game"},
+    };
+    for (const auto& c : refused) {
+        fs::remove(Path("t"));
+        EXPECT_EQ(Run("--keys " + c.Keys + " --trace " + Path("t")), 2) << c.What;
+        EXPECT_NE(stderr_.find(c.Said), std::string::npos) << c.What << ": " << stderr_;
+        EXPECT_TRUE(OneLine()) << c.What << ": " << stderr_;
+        EXPECT_FALSE(fs::exists(Path("t"))) << c.What;
+    }
+    // The whole link plays the record's run.
+    ASSERT_EQ(Run("--keys '" + link + "' --trace " + Path("linked")), 0) << stderr_;
+    ASSERT_EQ(Run("--keys " + Path("goal.keys") + " --trace " + Path("straight")), 0) << stderr_;
+    EXPECT_EQ(Read(Path("linked")), Read(Path("straight")));
+
+    // A record of 16 MB exactly, as many events as it can hold: read, and
+    // played to its end in memory of the order of its size.
+    std::string full = "# replay: --seed 3\n";
+    int64_t tick = 1;
+    for (; full.size() < (16 << 20) - 100; tick += 2) {
+        full += std::to_string(tick) + " down up\n" + std::to_string(tick + 1) + " up up\n";
+    }
+    full += std::to_string(tick) + " end\n";
+    full += std::string((16 << 20) - full.size() - 1, '#') + "\n";
+    ASSERT_EQ(full.size(), size_t{16} << 20);
+    const std::string fullKeys = Write("full.keys", full);
+    ASSERT_EQ(Run("--keys " + fullKeys + " --trace " + Path("t") + " --ticks 3"), 0) << stderr_;
+#if !defined(__SANITIZE_ADDRESS__)  // whose allocator holds freed memory back on purpose
+    const long peak = PeakKilobytes({"--keys", fullKeys});
+    ASSERT_GT(peak, 0) << "the 16 MB record did not play to its end";
+    EXPECT_LT(peak, 200 * 1024) << "peak resident size in KB";
+#endif
+}
+
+// The bound holds for --ticks too; a long run shows its progress on a
+// terminal (here a pseudo-terminal), and only there.
+TEST_F(Replay, TheBoundAndTheProgressOfALongRun) {
+    EXPECT_EQ(Run("--ticks 10000001"), 2);
+    EXPECT_EQ(stderr_,
+              "hekiraplane-replay: --ticks 10000001: the run is longer than the "
+              "10000000 ticks this game plays back\n");
+    EXPECT_EQ(Run("--ticks 99999999999999999999999"), 2);
+    EXPECT_NE(stderr_.find("the run is longer"), std::string::npos) << stderr_;
+
+    const std::string keys = Write("k", "# replay: --seed 3\n1 down space\n2 up space\n");
+    const std::string run = std::string(HEKIRA_REPLAY) + " --keys " + keys + " --ticks 200000";
+    ASSERT_EQ(std::system(("script -qec '" + run + "' /dev/null >" + Path("terminal")).c_str()), 0);
+    const std::string shown = Read(Path("terminal"));
+    for (const char* at : {"\rhekiraplane-replay: tick 2000 of 200000 (1%)",
+                           "\rhekiraplane-replay: tick 100000 of 200000 (50%)",
+                           "\rhekiraplane-replay: tick 198000 of 200000 (99%)"}) {
+        EXPECT_NE(shown.find(at), std::string::npos) << at << " in " << Printable(shown, 300);
+    }
+    // Cleared once the run is over.
+    EXPECT_TRUE(shown.ends_with("\r")) << Printable(shown.substr(shown.size() - 80));
+    // Not on a file, nor for a run that takes no time.
+    EXPECT_EQ(Run("--keys " + keys + " --ticks 200000"), 0);
+    EXPECT_EQ(stderr_, "");
+    ASSERT_EQ(std::system(("script -qec '" + std::string(HEKIRA_REPLAY) + " --keys " + keys +
+                           " --ticks 99999' /dev/null >" + Path("terminal"))
+                              .c_str()),
+              0);
+    EXPECT_EQ(Read(Path("terminal")), "");
+}
+
+// --link names the site given, else the one the build names, else the
+// local server, and says so.
+TEST_F(Replay, ALinkNamesItsSite) {
+    const std::string keys = std::string(HEKIRA_SCENARIOS) + "/miss_and_resume.keys";
+    ASSERT_EQ(Run("--link " + keys + " --site https://example.org/play/"), 0) << stderr_;
+    EXPECT_TRUE(stdout_.starts_with("https://example.org/play/#run=B")) << stdout_;
+    EXPECT_EQ(stderr_, "");
+    ASSERT_EQ(Run("--link " + keys), 0) << stderr_;
+    if (std::string_view(HEKIRA_SITE_URL).empty()) {
+        EXPECT_TRUE(stdout_.starts_with("http://127.0.0.1:8080/#run=B")) << stdout_;
+        EXPECT_EQ(stderr_,
+                  "hekiraplane-replay: note: the link names the local server "
+                  "http://127.0.0.1:8080/ (make run-web); --site URL names the page's public "
+                  "address\n");
+    } else {
+        EXPECT_TRUE(stdout_.starts_with(std::string(HEKIRA_SITE_URL) + "#run=B")) << stdout_;
+        EXPECT_EQ(stderr_, "");
     }
 }
 

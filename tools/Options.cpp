@@ -5,8 +5,11 @@
 
 #include "host/Arguments.h"
 #include "host/OutputFile.h"
+#include "host/RunBound.h"
 #include "host/RunLink.h"
 #include "host/Words.h"
+
+static_assert(MostRunTicks == 10'000'000, "the help names the bound");
 
 const char* const Usage =
     "usage: hekiraplane-replay [--seed N] [--keys FILE|-] [--ticks N] [--trace FILE|-]\n"
@@ -20,18 +23,19 @@ const char* const Usage =
     "  --keys FILE|-|LINK\n"
     "                     key script: lines 'T down KEY', 'T up KEY', 'T close', 'T end';\n"
     "                     or a run link 'http...#run=...', or a file holding one\n"
-    "  --ticks N          ticks to run after the load step (default: the script's last\n"
-    "                     line 'T end', which a record has, else 0)\n"
+    "  --ticks N          ticks to run after the load step, at most 10000000 (default:\n"
+    "                     the script's last line 'T end', which a record has, else 0)\n"
     "  --trace FILE|-     one JSON line of game state for the load step and each tick\n"
     "  --course FILE|-    the course after the load step, as JSON\n"
     "  --shot T:FILE.png  the client image after tick T (repeatable)\n"
     "  --link FILE|-      print the run link of a record (a key script or a link)\n"
-    "  --site URL         the page's address in that link (default "
-    "http://127.0.0.1:8080/)\n"
+    "  --site URL         the page's address in that link (default: the site this build\n"
+    "                     names, else http://127.0.0.1:8080/, which make run-web serves)\n"
     "  -h, --help         show this help\n"
     "  --version          show the version\n"
     "An option's value may also follow an '=' (--ticks=40). '-' is standard input or\n"
     "output. A file is written beside its place and moved there when complete.\n"
+    "A run is at most 10000000 ticks; a long one shows its progress on a terminal.\n"
     "Exit status: 0 done, 1 an output failed, 2 bad arguments or a malformed script,\n"
     "128+N stopped by signal N (SIGINT, SIGTERM, SIGHUP, SIGPIPE), leaving no partial\n"
     "file.\n";
@@ -99,6 +103,9 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
     const auto ticks = [&](const std::string& value) {
         int64_t ticks = 0;
         auto problem = ParseNumber<int64_t>(value, 0, INT64_MAX, ticks);
+        if ((problem && problem->starts_with("too large")) || ticks > MostRunTicks) {
+            return std::optional<std::string>(RunTooLong());
+        }
         options.Ticks = ticks;
         return problem;
     };

@@ -17,7 +17,9 @@
 #include "host/Copyright.h"
 #include "host/KeyScript.h"
 #include "host/OutputFile.h"
+#include "host/RunBound.h"
 #include "host/RunLink.h"
+#include "host/Site.h"
 #include "host/Words.h"
 #include "platform/paint.h"
 #include "platform/png.h"
@@ -70,6 +72,40 @@ std::optional<std::string> Open(const Options& options, Outputs& outputs) {
     return std::nullopt;
 }
 
+// A run this long may take seconds (a trace costs about 20 us a tick): on a
+// terminal it shows how far it has come, in one line rewritten each
+// hundredth of the way and cleared at the end.
+constexpr int64_t ProgressFrom = 100'000;
+
+class Progress {
+public:
+    // `quiet`: the terminal shows the trace instead, which a line rewritten
+    // in place would garble.
+    Progress(int64_t ticks, bool quiet)
+        : ticks_(ticks), shown_(ticks >= ProgressFrom && !quiet && ::isatty(STDERR_FILENO)) {}
+    ~Progress() {
+        if (drawn_) {
+            std::fprintf(stderr, "\r%*s\r", width_, "");
+        }
+    }
+    void At(int64_t tick) {
+        if (!shown_ || tick % (ticks_ / 100) != 0) {
+            return;
+        }
+        drawn_ = true;
+        width_ = std::fprintf(stderr, "\rhekiraplane-replay: tick %lld of %lld (%lld%%)",
+                              static_cast<long long>(tick), static_cast<long long>(ticks_),
+                              static_cast<long long>(tick * 100 / ticks_));
+        std::fflush(stderr);
+    }
+
+private:
+    const int64_t ticks_;
+    const bool shown_;
+    bool drawn_ = false;
+    int width_ = 0;
+};
+
 class Replay {
 public:
     Replay(const Options& options, int64_t ticks, Outputs& outputs,
@@ -92,7 +128,9 @@ public:
         }
 
         size_t next = 0;
+        Progress progress(ticks_, options_.TracePath == "-" && ::isatty(STDOUT_FILENO));
         for (int64_t tick = 1; tick <= ticks_ && !MainForm::Ended; ++tick) {
+            progress.At(tick);
             bool closed = false;
             for (; next < events.size() && events[next].Tick == tick && !closed; ++next) {
                 closed = Deliver(events[next]);
@@ -272,11 +310,20 @@ int PrintLink(const Options& options) {
         script.Seed = options.Seed;
     }
     std::string link;
-    const std::string site = options.Site.empty() ? std::string(DefaultSite) : options.Site;
+    // The site given, else the one this build was made for, else the page
+    // as make run-web serves it, which only this machine can open.
+    const std::string site = !options.Site.empty() ? options.Site
+                             : !BuiltSite.empty()  ? std::string(BuiltSite)
+                                                   : std::string(DefaultSite);
     if (auto error = MakeRunLink(script, site, link)) {
         return Fail("--link " + Printable(options.LinkPath) + ": " + *error);
     }
-    return Print("--link", (link + "\n").c_str());
+    const int status = Print("--link", (link + "\n").c_str());
+    if (status == 0 && options.Site.empty() && BuiltSite.empty()) {
+        Say("note: the link names the local server " + std::string(DefaultSite) +
+            " (make run-web); --site URL names the page's public address");
+    }
+    return status;
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
-// The service worker: keeps every file of the site in one cache named by the
-// content of them all, and answers the page from it, so that the page plays
-// with the network gone. `make-sw.js` fills in Site when the site is built:
-// each file's SHA-256, and the version made from them.
+// The service worker: keeps every file of the site in one cache named by its
+// scope and the content of them all, and answers the page from it, so that
+// the page plays with the network gone. `make-sw.js` fills in Site when the
+// site is built: each file's SHA-256, and the version made from them.
 "use strict";
 
 const Site = null;
-const CacheName = `hekiraplane-${Site.version}`;
+// Other copies of the page on this origin (/a/ and /b/) keep caches of
+// their own: this worker removes only its own scope's older ones.
+const ScopeCaches = `hekiraplane ${self.registration.scope} `;
+const CacheName = `${ScopeCaches}${Site.version}`;
 
 const hex = (buffer) => [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, "0")).join("");
 
@@ -36,10 +39,20 @@ self.addEventListener("message", (event) => {
   if (event.data === "take-over") self.skipWaiting();
 });
 
+// A cache of an earlier worker, named by its version alone, is this scope's
+// when every file in it is: the site's files all lie in its one folder.
+async function ofThisScope(name) {
+  const scope = self.registration.scope;
+  const requests = await (await caches.open(name)).keys();
+  return requests.every(({ url }) => url.startsWith(scope) && !url.slice(scope.length).includes("/"));
+}
+
 self.addEventListener("activate", (event) => {
-  event.waitUntil(caches.keys().then((names) => Promise.all(names
-    .filter((name) => name.startsWith("hekiraplane-") && name !== CacheName)
-    .map((name) => caches.delete(name)))));
+  event.waitUntil(caches.keys().then((names) => Promise.all(names.map(async (name) => {
+    const older = name.startsWith(ScopeCaches) ? name !== CacheName
+      : /^hekiraplane-[0-9a-f]{16}$/.test(name) && await ofThisScope(name);
+    if (older) await caches.delete(name);
+  }))));
 });
 
 self.addEventListener("fetch", (event) => {

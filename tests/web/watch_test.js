@@ -322,9 +322,9 @@ async function frameIsShot(what, record, tick) {
   // A link's payload: varints (version, seed, end + 1, events), base64url.
   const payload = (bytes) => `#run=${Buffer.from(bytes).toString("base64url")}`;
   const broken = [
-    ["a link with nothing after run=", "link", "#run=", "The link cannot be watched: the run link: malformed: it is empty"],
-    ["a link that is not base64url", "link", "#run=<img src=x onerror=alert(1)>", "The link cannot be watched: the run link: malformed"],
-    ["a link of another version", "link", payload([2, 3, 0]), "of version 2; this game reads version 1"],
+    ["a link with nothing after run=", "link", "#run=", "The link cannot be watched: the run link: this link is incomplete or damaged"],
+    ["a link that is not base64url", "link", "#run=<img src=x onerror=alert(1)>", "The link cannot be watched: the run link: what follows '#run=' is not a run"],
+    ["a link that is no run", "link", "#run=garbage", "what follows '#run=' is not a run of this game"],
     ["a link whose seed is out of range", "link", payload([1, 0x80, 0x80, 0x80, 0x80, 0x10, 0]),
       "its seed 4294967296 is out of range"],
     // A run of 2^24 key-downs from tick 1 at 4096 a tick: far more than 16 MB of script.

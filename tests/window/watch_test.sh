@@ -124,9 +124,9 @@ expect_eq "$status" 2 "exit status of a bad record"
 grep -q "^hekiraplane: --watch $work/bad.keys line 3: expected" "$work/stderr" ||
   fail "the bad record's message: $(cat "$work/stderr")"
 status=0
-"$game" --watch "http://127.0.0.1:8080/#run=Ag" 2>"$work/stderr" || status=$?
-expect_eq "$status" 2 "exit status of a link of another version"
-grep -q "the run link: of version 2" "$work/stderr" || fail "the link's message: $(cat "$work/stderr")"
+"$game" --watch "http://127.0.0.1:8080/#run=garbage" 2>"$work/stderr" || status=$?
+expect_eq "$status" 2 "exit status of a link that holds no run"
+grep -q "the run link: what follows '#run=' is not a run" "$work/stderr" || fail "the link's message: $(cat "$work/stderr")"
 status=0
 "$game" --watch "$record" --record "$work/new.keys" 2>"$work/stderr" || status=$?
 expect_eq "$status" 2 "exit status of --watch with --record"
