@@ -1,6 +1,7 @@
 // watch_hostile_test.js SITE REPLAY OUT-DIR: runs made to hurt whoever
 // opens them, in Debian's headless Chromium, on the real timer. Each is
-// refused with its reason, or watched: then after 10 s the page's memory is
+// refused with its reason, or (the largest record there may be) watched:
+// then after 10 s the page's memory is
 // under its 64 MB and the snapshots under their bound, and a seek to the end
 // (End) leaves the page answering its events within 100 ms all along, shows
 // how far it has got, and stops at Esc. A failing row is named and leaves a
@@ -10,7 +11,7 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { execFileSync } = require("child_process");
-const { namedSteps } = require("./steps.js");
+const { namedSteps, expect } = require("./steps.js");
 const { launchChromium, servePage } = require("./browser.js");
 
 const [site, replay, outDir] = process.argv.slice(2);
@@ -60,20 +61,28 @@ function largestRecord(bytes) {
   // From a file on disk, as a player's record comes: the page reads it a
   // piece at a time.
   fs.writeFileSync(path.join(work, "largest.keys"), largestRecord(16 * MB));
+  // As long as the bound allows, a game started every 1000 ticks: no tick
+  // of it is the still title's, quick to run again.
+  const longest = ["# replay: --seed 3"];
+  for (let t = 1; t < 10000000; t += 1000) longest.push(`${t} down space`, `${t + 3} up space`);
+  longest.push("10000000 end");
+  fs.writeFileSync(path.join(work, "longest.keys"), longest.join("\n") + "\n");
   const middle = Math.floor((hash.length + 5) / 2);
   const changed = hash.slice(0, middle) + (hash[middle] === "A" ? "B" : "A") + hash.slice(middle + 1);
 
   const tooLong = /longer than the 10000000 ticks this game plays back/;
-  const damaged = /incomplete or damaged|malformed/;
-  // name, what is opened, and the reason a refusal must give.
+  const damaged = /this link is incomplete or damaged/;
+  // name, what is opened, and the reason it is refused for; null: it is
+  // watched.
   const rows = [
     ["a link whose end is tick 10^9", { hash: "#run=AQWBlOvcAw" }, tooLong],
     ["a link whose end is tick 2^53", { hash: "#run=AQWBgICAgICAEA" }, tooLong],
-    ["a record of 16 MB", { file: path.join(work, "largest.keys") }, /16 MB/],
+    ["a record of 16 MB", { file: path.join(work, "largest.keys") }, null],
+    ["a record as long as the bound allows", { file: path.join(work, "longest.keys") }, null],
     ["a link cut in half", { hash: hash.slice(0, Math.floor(hash.length / 2)) }, damaged],
     ["a link cut by one character", { hash: hash.slice(0, -1) }, damaged],
     ["a link with one character changed", { hash: changed }, damaged],
-    ["garbage", { hash: "#run=garbage" }, /not a run|malformed|version/],
+    ["garbage", { hash: "#run=garbage" }, /what follows '#run=' is not a run of this game/],
   ];
 
   // Each row opened and watched for 10 s at once, in pages of their own;
@@ -98,10 +107,12 @@ function largestRecord(bytes) {
       try {
         if (!watched) {
           const said = await page.textContent("#notice");
+          if (!reason) throw new Error(`refused: ${JSON.stringify(said)}`);
           if (!reason.test(said)) throw new Error(`refused, but not for its reason (${reason}): ${JSON.stringify(said)}`);
+          expect("the game after the refusal", await page.evaluate(() => hekiraPage.ended), false);
           return;
         }
-        if (name === "garbage") throw new Error("garbage is watched");
+        if (reason) throw new Error(`watched, where it must be refused (${reason})`);
         const memory = await page.evaluate(async () => ({
           page: (await performance.measureUserAgentSpecificMemory()).bytes,
           module: hekiraPage.moduleMemory, kept: hekiraPage.watch.snapshotBytes, tick: hekiraPage.watch.tick,
@@ -114,20 +125,26 @@ function largestRecord(bytes) {
         if (memory.tick < 1) throw new Error("nothing played in 10 s");
         // End: the seek runs in slices, the page answering between them.
         await page.focus("#game");
-        await page.keyboard.press("End");
-        const seek = await page.evaluate(async () => {
-          const counter = document.getElementById("watch-tick").textContent;
+        // The page measures the gaps between its tasks from before the key
+        // until a while after it.
+        const measuring = page.evaluate(async () => {
+          let counter = "";
           let last = performance.now();
           let worst = 0;
-          const stop = last + 1500;
+          const stop = last + 2000;
           while (performance.now() < stop) {
             await new Promise((resolve) => setTimeout(resolve, 0));
             const now = performance.now();
             worst = Math.max(worst, now - last);
             last = now;
+            if (!counter && hekiraPage.watch.seeking) counter = document.getElementById("watch-tick").textContent;
           }
           return { counter, worst, still: hekiraPage.watch.seeking };
         });
+        await page.waitForTimeout(300);
+        await page.keyboard.press("End");
+        const seek = await measuring;
+        console.log(`  ${name}: seeking to the end, the page answered within ${seek.worst.toFixed(1)} ms${seek.still ? `; still seeking after 2 s (${seek.counter})` : ""}`);
         if (seek.worst > AnswerMs) throw new Error(`seeking to the end, the page did not answer for ${seek.worst.toFixed(0)} ms`);
         if (seek.still) {
           if (!/^to \d+: \d+$/.test(seek.counter)) throw new Error(`a long seek does not show how far it has got: ${JSON.stringify(seek.counter)}`);
