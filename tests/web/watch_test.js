@@ -178,6 +178,21 @@ async function frameIsShot(what, record, tick) {
     expect("the page's scroll", await page.evaluate(() => window.scrollY), 0);
   });
 
+  await step("a held key acts once: Space repeating pauses once, Left repeating steps once", async () => {
+    await page.focus("#game");
+    await page.keyboard.press("Space");
+    expect("playing after Space", (await watchState()).playing, true);
+    await page.keyboard.down("Space");
+    for (let i = 0; i < 5; ++i) await page.keyboard.down("Space"); // the browser's auto-repeats
+    await page.keyboard.up("Space");
+    const held = await watchState();
+    expect("playing after Space held", held.playing, false);
+    await page.keyboard.down("ArrowLeft");
+    for (let i = 0; i < 5; ++i) await page.keyboard.down("ArrowLeft");
+    await page.keyboard.up("ArrowLeft");
+    await atTick("Left held", trace, held.tick - 1);
+  });
+
   await step("the scrubber seeks backwards and forwards to any tick", async () => {
     const end = played.ticks;
     for (const tick of [end - 3, 5, 129, 128, 64, 63, end, 0, Math.floor(end / 2)]) {
