@@ -1,6 +1,7 @@
 #include "host/Playback.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -171,6 +172,9 @@ void Playback::KeepRecent() {
         return;
     }
     recentWork_ = work_;
+    if (!kept_.empty() && kept_.back().Tick == ticks_) {
+        return;  // kept along the run already
+    }
     for (const Kept& near : recent_) {
         if (near.Tick == ticks_) {
             return;

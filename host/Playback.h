@@ -76,7 +76,7 @@ public:
     // once there is no seek left to run.
     bool Continue(std::chrono::microseconds budget);
     // The slice a host gives Continue() between two looks at its events.
-    static constexpr std::chrono::milliseconds Slice{12};
+    static constexpr std::chrono::milliseconds Slice{10};
 
     // The playback's state in words, for a caption or a status line: "tick
     // 25 of 174, playing at 2x", "seeking tick 900 of 5000: at 412", "the

@@ -13,7 +13,7 @@ const WatchCatchUpMs = 250;
 // refused by its size, before it is read into the page at all.
 const WatchRecordLimit = 16 << 20;
 // The ticks a seek runs at one go before the page looks at its events again.
-const WatchSliceMs = 12;
+const WatchSliceMs = 10;
 // The viewer's keys the playback knows, as virtual-key codes.
 const WatchKeys = {
   Space: 32, ArrowLeft: 37, ArrowRight: 39, Home: 36, End: 35, Escape: 27,
@@ -48,6 +48,7 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
   // How long the last slices of seeks took, for the benchmarks.
   const slices = [];
   const SlicesKept = 4096;
+  let longestSlice = 0;
   const listeners = [];
 
   const read = () => {
@@ -115,7 +116,9 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
     if (!active) return;
     const start = performance.now();
     core.watchContinue(WatchSliceMs);
-    slices.push(performance.now() - start);
+    const took = performance.now() - start;
+    slices.push(took);
+    longestSlice = Math.max(longestSlice, took);
     if (slices.length > SlicesKept) slices.splice(0, slices.length - SlicesKept);
     show(true);
     sync();
@@ -306,6 +309,7 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
     get snapshotBytes() { return core.watchKept().bytes; },
     get status() { return active ? core.watchStatus() : ""; },
     get sliceTimes() { return slices.slice(); },
+    get longestSlice() { return longestSlice; },
     open,
     openFromAddress,
     press,

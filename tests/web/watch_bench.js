@@ -76,14 +76,15 @@ async function watchFigures(browser, address, name, file, ticks, seekCount) {
   const first = await page.evaluate(async (end) => {
     const start = performance.now();
     await hekiraPage.watch.seek(end);
-    return { ms: performance.now() - start, tick: hekiraPage.watch.tick, slices: hekiraPage.watch.sliceTimes };
+    return { ms: performance.now() - start, tick: hekiraPage.watch.tick, slices: hekiraPage.watch.sliceTimes,
+      longest: hekiraPage.watch.longestSlice };
   }, ticks);
   if (first.tick !== ticks) throw new Error(`${name}: the seek to the end landed on ${first.tick}`);
-  const worstSlice = Math.max(...first.slices);
+  const worstSlice = first.longest;
   summary(`web watch: ${name}, the first seek to its end (every tick played, in slices)`,
     `${(first.ms / 1000).toFixed(2)} s`, "-", null);
   summary(`web watch: ${name}, the slices of that seek, median and longest`,
-    `${median(first.slices).toFixed(1)} ms, ${worstSlice.toFixed(1)} ms (of ${first.slices.length})`,
+    `${median(first.slices).toFixed(1)} ms (of the last ${first.slices.length}), ${worstSlice.toFixed(1)} ms the longest of all`,
     "at most 20 ms", worstSlice <= 20);
 
   // Scrubber moves to ticks spread over the run in a shuffled order, so that
