@@ -17,12 +17,9 @@ Placement PlaceIn(int width, int height) {
 
 namespace {
 
-// The rectangles handed to SDL, each an X request of its own: under twice
-// the changed pixels in a tick of play. In a tick of many rings they can
-// number more than a present takes, and the last one would then take in all
-// the rest: such a tick is sent in fewer, larger ones.
-constexpr DamageMap::Merging Sending{2, 18, 0};
-constexpr DamageMap::Merging Crowded{2, 20, 0};
+// The rectangles handed to SDL, each an X request of its own, which the X
+// server pays for more than for its pixels: a few large ones a band of rows.
+constexpr DamageMap::Banding Sending = DamageMap::Bands;
 
 std::string SdlSays() {
     return std::string("; SDL says: ") + SDL_GetError();
@@ -217,12 +214,11 @@ void GameWindow::FindChangedLabels(Painter& painter, std::span<const Label> labe
     }
 }
 
-template <typename Kept>
 void GameWindow::PaintLabels(Painter& painter, const Canvas& canvas, std::span<const Label> labels,
-                             Kept kept) {
-    constexpr int picturePitch = CanvasWidth * sizeof(uint32_t);
+                             void* picture, int pitch) {
     for (const ChangedLabel& label : changed_) {
-        // Only the text's pixels can differ: the rest of the box shows the canvas.
+        // Only where the text was or is can the picture differ: composed
+        // there in place, it touches no more memory than a comparison would.
         const LabelBox& area = label.Area;
         const int left = std::max(area.Left, 0);
         const int right = std::min(area.Left + area.Width, CanvasWidth);
@@ -231,20 +227,10 @@ void GameWindow::PaintLabels(Painter& painter, const Canvas& canvas, std::span<c
         if (left >= right || top >= bottom) {
             continue;
         }
-        // Rows from the top down to the area: the labels that change are near the top.
-        aside_.resize(std::max(aside_.size(), static_cast<size_t>(bottom) * CanvasWidth));
-        painter.PaintInto(canvas, labels, {left, top, right - left, bottom - top}, layout_,
-                          aside_.data(), picturePitch);
+        painter.PaintInto(canvas, labels, {left, top, right - left, bottom - top}, layout_, picture,
+                          pitch);
         for (int y = top; y < bottom; ++y) {
-            uint32_t* shown = kept(0, y);
-            const uint32_t* now = &aside_[static_cast<size_t>(y) * CanvasWidth];
-            int from = left, to = right - 1;
-            while (from <= to && shown[from] == now[from]) ++from;
-            while (to > from && shown[to] == now[to]) --to;
-            if (from <= to) {
-                std::memcpy(shown + from, now + from, static_cast<size_t>(to - from + 1) * 4);
-                send_.Mark(y, from, to);
-            }
+            send_.Mark(y, left, right - 1);
         }
     }
 }
@@ -370,14 +356,10 @@ bool GameWindow::PresentSurface(Painter& painter, Canvas& canvas, std::span<cons
         // The labels first: where the canvas changed under a label, its pixels
         // differ too, and are composed once more below, as they are.
         send_.Clear();
-        PaintLabels(painter, canvas, labels, kept);
+        PaintLabels(painter, canvas, labels, picture, pitch);
         // Composed run by run, row by row, where memory is touched least.
         painter.PaintDamage(canvas, labels, canvas.Damage(), layout_, picture, pitch);
-        send_.Add(canvas.Damage());
-        int sent = send_.Rectangles(areas_, Sending);
-        if (sent == static_cast<int>(areas_.size())) {
-            sent = send_.Rectangles(areas_, Crowded);
-        }
+        const int sent = send_.BandRectangles(areas_, Sending, &canvas.Damage());
         for (int i = 0; i < sent; ++i) {
             const CanvasRect& r = areas_[static_cast<size_t>(i)];
             Keep({r.Left, r.Top, r.Width, r.Height}, target, inPlace);

@@ -77,12 +77,10 @@ private:
     // The area, composed where the picture is kept (the surface, or frame_),
     // goes to the target and among the rectangles to send.
     void Keep(const SDL_Rect& area, SDL_Surface* target, bool inPlace);
-    // Composes where the changed labels' text was and is aside, and puts the
-    // pixels that differ from what the picture holds into it (`kept`) and
-    // into send_.
-    template <typename Kept>
+    // Composes where the changed labels' text was and is into the picture
+    // (rows `pitch` bytes apart) and marks it in send_.
     void PaintLabels(Painter& painter, const Canvas& canvas, std::span<const Label> labels,
-                     Kept kept);
+                     void* picture, int pitch);
 
     // Switches full screen on or off; true when it did.
     bool SwitchFullScreen();
@@ -123,14 +121,11 @@ private:
         LabelBox Area;
     };
     std::vector<ChangedLabel> changed_;
-    // The canvas pixels to send, and their rectangles: the canvas's damage,
-    // and of a changed label's box only the pixels that differ from what is
-    // shown (the box is larger than the text, and only the text changes).
+    // The pixels to send beside the canvas's damage: of a changed label's box
+    // only where its text was and is (the box is larger than the text, and
+    // only the text changes).
     DamageMap send_;
     std::array<CanvasRect, DamageMap::MaxRectangles> areas_;
-    // A label's area composed aside, at its place in the picture, in rows from
-    // the top (as many as the lowest box so far needs).
-    std::vector<uint32_t> aside_;
     std::vector<SDL_Rect> rects_;  // window pixels
 
     // ...or, where the video driver has none, a renderer and its texture.

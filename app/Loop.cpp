@@ -12,6 +12,7 @@
 
 #include "app/Events.h"
 #include "app/GameWindow.h"
+#include "app/Pads.h"
 #include "app/Signals.h"
 #include "app/Video.h"
 #include "app/WindowFit.h"
@@ -137,19 +138,13 @@ int RunLoop(const LoopOptions& options) {
 
     // Ticks run so far: the events in between belong to the next one.
     int64_t ticks = 0;
-    // Watching: the keys steer the playback, and the game never sees them.
-    const auto watch = [&](const SDL_Event& event) {
-        if (window->Notice(event)) {
-            repaint();
-        }
-        if (Deliver(event, false) == EventOutcome::Closed) {
-            return false;
-        }
-        const auto key = FormKeyOf(event);
-        if (!key || !key->Down) {
-            return true;
-        }
-        switch (options.Watch->Press(key->Code, event.key.repeat != 0)) {
+    // Controllers end in the keyboard's keys.
+    Pads pads;
+    const Pad::Use padUse = options.Watch ? Pad::Use::Watch : Pad::Use::Play;
+    // A viewer's key-down (`repeat`: a held key's auto-repeat): false when
+    // the viewer is done.
+    const auto steer = [&](int16_t code, bool repeat) {
+        switch (options.Watch->Press(code, repeat)) {
             case Playback::Control::Quit:
                 return false;
             case Playback::Control::Speed:
@@ -167,6 +162,22 @@ int RunLoop(const LoopOptions& options) {
         }
         showState();
         return true;
+    };
+    // Watching: the keys steer the playback, and the game never sees them.
+    const auto watch = [&](const SDL_Event& event) {
+        if (window->Notice(event)) {
+            repaint();
+        }
+        if (Deliver(event, false) == EventOutcome::Closed) {
+            return false;
+        }
+        for (const Gamepads::Event& pad : pads.Take(event, padUse)) {
+            if (pad.Down && !steer(pad.Code, false)) {
+                return false;
+            }
+        }
+        const auto key = FormKeyOf(event);
+        return !key || !key->Down || steer(key->Code, event.key.repeat != 0);
     };
     // However the run ends from here on, its record ends with the ticks it ran.
     struct EndOfRecord {
@@ -188,12 +199,28 @@ int RunLoop(const LoopOptions& options) {
         if (window->Notice(event)) {
             repaint();
         }
-        const EventOutcome outcome = Deliver(event);
+        // A key still held on a controller stays down when the keyboard lets go.
+        const auto key = FormKeyOf(event);
+        const bool toForm = !key || pads.Keyboard(key->Code, key->Down);
+        const EventOutcome outcome = Deliver(event, toForm);
         if (options.Record) {
-            if (const auto key = FormKeyOf(event)) {
+            if (key && toForm) {
                 options.Record->Key(ticks + 1, key->Down, key->Code);
             } else if (outcome == EventOutcome::Closed) {
                 options.Record->Close(ticks + 1);
+            }
+        }
+        for (const Gamepads::Event& pad : pads.Take(event, padUse)) {
+            if (options.Record) {
+                options.Record->Key(ticks + 1, pad.Down, pad.Code);
+            }
+            if (pad.Down) {
+                MainForm::KeyDown(pad.Code, 0);
+            } else {
+                MainForm::KeyUp(pad.Code, 0);
+            }
+            if (MainForm::Ended) {
+                break;
             }
         }
         switch (outcome) {

@@ -3,8 +3,13 @@
 
 #include <dirent.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -43,4 +48,58 @@ inline double PeakMb(pid_t pid) {
         }
     }
     throw std::runtime_error("no VmHWM in " + path);
+}
+
+// The process that serves the X display `display` (":N" or ":N.S"): the one
+// holding the socket that listens at /tmp/.X11-unix/XN; 0 when none of this
+// user's processes does (a server of another user, or over the network).
+inline pid_t XServerPid(const char* display) {
+    if (!display || display[0] != ':') {
+        return 0;
+    }
+    const std::string number(display + 1, display + 1 + std::strspn(display + 1, "0123456789"));
+    const std::string path = "/tmp/.X11-unix/X" + number;
+    // /proc/net/unix: "Num RefCount Protocol Flags Type St Inode Path".
+    std::set<std::string> sockets;
+    std::ifstream unix("/proc/net/unix");
+    std::string line;
+    std::getline(unix, line);
+    while (std::getline(unix, line)) {
+        std::istringstream fields(line);
+        std::string num, refs, protocol, flags, type, state, inode, name;
+        if (fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> name &&
+            (name == path || name == "@" + path)) {
+            sockets.insert("socket:[" + inode + "]");
+        }
+    }
+    if (sockets.empty()) {
+        return 0;
+    }
+    DIR* proc = opendir("/proc");
+    if (!proc) {
+        return 0;
+    }
+    pid_t found = 0;
+    while (const dirent* entry = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0 || found) {
+            continue;
+        }
+        const std::string fds = std::string("/proc/") + entry->d_name + "/fd";
+        DIR* dir = opendir(fds.c_str());
+        if (!dir) {
+            continue;  // another user's
+        }
+        while (const dirent* fd = readdir(dir)) {
+            char target[64];
+            const ssize_t n = readlink((fds + "/" + fd->d_name).c_str(), target, sizeof target - 1);
+            if (n > 0 && sockets.count(std::string(target, static_cast<size_t>(n)))) {
+                found = pid;
+                break;
+            }
+        }
+        closedir(dir);
+    }
+    closedir(proc);
+    return found;
 }

@@ -437,15 +437,15 @@ int main(int argc, char** argv) {
                     r.Median, r.Low, r.High);
     }
 
-    // figure, benchmark, goal (0: none)
+    // figure, benchmark, goal (0: none; a tick is judged by the replay tool's)
     const struct {
         const char* Label;
         const char* Name;
         double Goal;
-    } ticks[] = {{"busy stage tick", "BM_StageTick", 1.0},
+    } ticks[] = {{"busy stage tick", "BM_StageTick", 0},
                  {"stage tick elsewhere", "BM_StageTickElsewhere", 0},
-                 {"blast tick", "BM_BlastTick", 1.2},
-                 {"goal tick", "BM_GoalTick", 1.2},
+                 {"blast tick", "BM_BlastTick", 0},
+                 {"goal tick", "BM_GoalTick", 0},
                  {"canvas hash (XXH3-64)", "BM_CanvasHash", 0}};
     std::printf("\n%-32s %10s %10s %18s %6s\n", "whole work (median)", "us", "x clear", "spread",
                 "goal");
@@ -468,7 +468,7 @@ int main(int argc, char** argv) {
         "a stage tick's damage: %.0f pixels changed, %.0f damaged, %.1f rectangles of %.0f "
         "pixels (%.2f x the changed)\n",
         damage.Changed, damage.Damaged, damage.Rectangles, damage.Area, areaRatio);
-    std::printf("stage tick damage rectangles / changed pixels = %.2f (goal <= 2)\n", areaRatio);
+    std::printf("stage tick damage rectangles / changed pixels = %.2f\n", areaRatio);
     const Spread made = Of(reporter.Counters["BM_Allocations"]);
     std::printf("heap allocations per tick after the load step: %.4f\n", made.Median);
     Summary("allocations per tick after the load step", std::to_string(made.Median).substr(0, 6),

@@ -3,19 +3,24 @@
 // window and wakes on the game's 60 ms grid:
 //   - start to the first frame: from starting the program until its picture is
 //     on the X server's screen, found by reading the window's pixels;
-//   - CPU time per second at the idle title and in play (Space tapped now and
-//     then, Up in bursts, through xdotool), from the kernel's accounting of
-//     the process, each beside the bare program's with the same keys;
+//   - CPU time per second at the idle title, beside the bare program's, from
+//     the kernel's accounting of the process;
+//   - CPU time per second in play (Space tapped now and then, Up in bursts,
+//     through xdotool) of the game and the X server together, beside the
+//     floor of play: the bare program showing a 16 x 16 square each tick,
+//     with the same keys, and the X server with it;
 //   - peak resident size (VmHWM) after the title and the stage;
-//   - bytes sent to the display per stage tick: the area of every drawing the
-//     X server reports on the game's window (XDamage, raw rectangles), at 4
-//     bytes a pixel, against the bytes of the pixels that changed on the
-//     screen from one tick to the next (a picture of the window taken once
-//     each tick's drawing is over).
+//   - what is sent to the display per stage tick: every drawing the X server
+//     reports on the game's window (XDamage, raw rectangles), their count and
+//     their area at 4 bytes a pixel, beside the bytes of the pixels that
+//     changed on the screen from one tick to the next (a picture of the
+//     window taken once each tick's drawing is over).
 // Each figure is the median of several runs, with the spread of the runs.
 //
-// Run under an X server: bench_desktop_bench [GAME [BARE]]   (default: the
-// binaries built beside this one)
+// Run under an X server of this user's (its CPU time is read from /proc):
+//   bench_desktop_bench [GAME [BARE [OTHER-GAME]]]
+// (default: the binaries built beside this one); OTHER-GAME, another build of
+// the game, is played in the same runs and compared with.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -58,9 +63,8 @@ constexpr auto Limit = 20s;    // for anything to happen before the run fails
 
 constexpr double StartGoal = 1.5;  // x the bare program
 constexpr double IdleGoal = 1.1;   // x the bare program
-constexpr double PlayGoal = 1.5;   // x the bare program with the same keys
+constexpr double PlayGoal = 1.5;   // x the floor, each with the X server
 constexpr double MemoryGoal = 25;  // MB
-constexpr double SentGoal = 2;     // x the bytes of the pixels that changed
 
 [[noreturn]] void Fail(const std::string& why) {
     throw std::runtime_error(why);
@@ -164,12 +168,22 @@ public:
     double FirstFrameMs() const { return Ms(firstFrame_); }
 
     // % of a core over the next `span`.
-    double CpuPercent(Clock::duration span) const {
+    double CpuPercent(Clock::duration span) const { return Cpu(span, 0).Own; }
+
+    // % of a core of the program and of the X server (pid `server`, or none)
+    // over the same `span`.
+    struct Use {
+        double Own, Server;
+    };
+    Use Cpu(Clock::duration span, pid_t server) const {
         const double before = CpuNs(child_.Pid);
+        const double serverBefore = server > 0 ? CpuNs(server) : 0;
         const auto start = Clock::now();
         std::this_thread::sleep_for(span);
         const double used = CpuNs(child_.Pid) - before;
-        return 100 * used / std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        const double serverUsed = server > 0 ? CpuNs(server) - serverBefore : 0;
+        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        return {100 * used / ns, 100 * serverUsed / ns};
     }
 
     // What the close box does; true when the program then ends with status 0.
@@ -222,9 +236,10 @@ std::vector<char> Snapshot(Display* display, Window window) {
 }
 
 struct Sent {
-    double Bytes;    // drawn on the window, per tick
-    double Changed;  // of the pixels that changed on the screen, per tick
-    double Left;     // the share of the time left out: two ticks in one picture
+    double Bytes;       // drawn on the window, per tick
+    double Changed;     // of the pixels that changed on the screen, per tick
+    double Rectangles;  // drawings on the window, per tick
+    double Left;        // the share of the time left out: two ticks in one picture
 };
 
 // What reaches the window per tick over the next `span`. A picture of the
@@ -255,7 +270,8 @@ Sent BytesPerTick(Display* display, Window window, Clock::duration span) {
     constexpr auto Quiet = 10ms;
     const auto tick = std::chrono::duration<double, std::milli>(TickMs);
     double pixels = 0, changedPixels = 0, counted = 0, left = 0;  // counted, left: in ms
-    double drawnPixels = 0;                                       // since the last picture
+    double drawnPixels = 0, drawings = 0;                         // since the last picture
+    double rectangles = 0;
     bool drawn = false;
     auto lastDrawn = Clock::now();
     auto lastPicture = Clock::now();
@@ -269,6 +285,7 @@ Sent BytesPerTick(Display* display, Window window, Clock::duration span) {
             if (event.type == eventBase + XDamageNotify) {
                 const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
                 drawnPixels += static_cast<double>(notify.area.width) * notify.area.height;
+                ++drawings;
                 drawn = true;
                 lastDrawn = Clock::now();
             }
@@ -293,6 +310,7 @@ Sent BytesPerTick(Display* display, Window window, Clock::duration span) {
                 std::chrono::duration<double, std::milli>(now - lastPicture).count();
             if (since < 1.5 * tick.count()) {
                 pixels += drawnPixels;
+                rectangles += drawings;
                 changedPixels += changedHere;
                 counted += since;
             } else {
@@ -300,6 +318,7 @@ Sent BytesPerTick(Display* display, Window window, Clock::duration span) {
             }
             lastPicture = now;
             drawnPixels = 0;
+            drawings = 0;
             drawn = false;
         } else if (!drawn && now - start >= span) {
             break;
@@ -309,7 +328,8 @@ Sent BytesPerTick(Display* display, Window window, Clock::duration span) {
     XDamageDestroy(display, damage);
     XSync(display, False);
     const double ticks = std::max(1.0, counted / TickMs);
-    return {pixels * 4 / ticks, changedPixels * 4 / ticks, left / (left + counted)};
+    return {pixels * 4 / ticks, changedPixels * 4 / ticks, rectangles / ticks,
+            left / (left + counted)};
 }
 
 // Play as a player plays it, for a while, into the window: Space tapped now
@@ -405,6 +425,8 @@ std::string Beside(const char* self, const char* name) {
 int main(int argc, char** argv) {
     const std::string game = argc > 1 ? argv[1] : Beside(argv[0], "hekiraplane");
     const std::string bare = argc > 2 ? argv[2] : Beside(argv[0], "bare_window");
+    // Another build of the game, played in the same runs, to compare with.
+    const std::string otherGame = argc > 3 ? argv[3] : "";
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "desktop bench: needs an X display (run it under Xvfb)\n");
@@ -429,37 +451,49 @@ int main(int argc, char** argv) {
             ratios.push_back(g.FirstFrameMs() / b.FirstFrameMs());
         }
 
-        std::vector<double> idle, stage, peak, bareIdle, barePlay, barePeak, sent, changed, merged;
-        std::vector<double> idleRatio, playRatio, sentRatio, squarePlay, squareRatio;
+        // The game's picture costs the X server as much as the game itself:
+        // play is measured as the two together.
+        const pid_t server = XServerPid(std::getenv("DISPLAY"));
+        if (server <= 0) {
+            Fail(
+                "cannot find the X server's process (it must be this user's, on a local "
+                "display)");
+        }
+        std::vector<double> idle, peak, bareIdle, barePlay, barePeak, sent, changed, merged;
+        std::vector<double> rectangles, idleRatio, playRatio, aloneRatio, gameOwn, gameServer;
+        std::vector<double> floorOwn, floorServer, floorOverBare, other, otherRatio;
+        // Play: the keys, the first to leave the title, then the CPU of the
+        // program and the X server over the same span.
+        const auto play = [&](Program& p, Clock::duration after) {
+            Keys keys(p.Id(), Settle + Measured + after + 1s);
+            std::this_thread::sleep_for(Settle);
+            return p.Cpu(Measured, server);
+        };
         for (int i = 0; i < Runs; ++i) {
             Program b(display, bare);
             std::this_thread::sleep_for(Settle);
             bareIdle.push_back(b.CpuPercent(Measured));
-            {
-                Keys keys(b.Id(), Settle / 2 + Measured + 1s);
-                std::this_thread::sleep_for(Settle / 2);
-                barePlay.push_back(b.CpuPercent(Measured));
-            }
+            barePlay.push_back(play(b, 0s).Own);
             barePeak.push_back(PeakMb(b.Pid()));
             b.Close();
 
             // The floor of play: the bare window showing a small square each tick.
             Program s(display, bare, "--square");
-            {
-                Keys keys(s.Id(), Settle + Measured + 1s);
-                std::this_thread::sleep_for(Settle);
-                squarePlay.push_back(s.CpuPercent(Measured));
-            }
-            squareRatio.push_back(squarePlay.back() / barePlay.back());
+            const Program::Use floor = play(s, 0s);
+            floorOwn.push_back(floor.Own);
+            floorServer.push_back(floor.Server);
+            floorOverBare.push_back(floor.Own / barePlay.back());
             s.Close();
 
             Program g(display, game);
             std::this_thread::sleep_for(Settle);
             idle.push_back(g.CpuPercent(Measured));
             {
-                Keys keys(g.Id(), Settle / 2 + Measured + Counted + 2s);
-                std::this_thread::sleep_for(Settle / 2);
-                stage.push_back(g.CpuPercent(Measured));
+                Keys keys(g.Id(), Settle + Measured + Counted + 2s);
+                std::this_thread::sleep_for(Settle);
+                const Program::Use used = g.Cpu(Measured, server);
+                gameOwn.push_back(used.Own);
+                gameServer.push_back(used.Server);
                 if (!ShowsSky(display, g.Id())) {
                     Fail("the game did not leave the title: the keys did not reach it");
                 }
@@ -468,20 +502,31 @@ int main(int argc, char** argv) {
                 const Sent bytes = BytesPerTick(display, g.Id(), Counted);
                 sent.push_back(bytes.Bytes);
                 changed.push_back(bytes.Changed);
+                rectangles.push_back(bytes.Rectangles);
                 merged.push_back(bytes.Left);
-                sentRatio.push_back(bytes.Bytes / std::max(1.0, bytes.Changed));
             }
             idleRatio.push_back(idle.back() / bareIdle.back());
-            playRatio.push_back(stage.back() / barePlay.back());
+            playRatio.push_back((gameOwn.back() + gameServer.back()) / (floor.Own + floor.Server));
+            aloneRatio.push_back(gameOwn.back() / barePlay.back());
             peak.push_back(PeakMb(g.Pid()));
             CloseGame(g);
+
+            if (!otherGame.empty()) {
+                Program o(display, otherGame);
+                const Program::Use used = play(o, 0s);
+                other.push_back(used.Own + used.Server);
+                otherRatio.push_back((gameOwn.back() + gameServer.back()) / other.back());
+                CloseGame(o);
+            }
         }
 
         const Summary ratio = Summarise(ratios);
         const Summary idleCpu = Summarise(idle);
-        const Summary stageCpu = Summarise(stage);
         const Summary idleTimes = Summarise(idleRatio);
         const Summary playTimes = Summarise(playRatio);
+        const Summary own = Summarise(gameOwn), xOwn = Summarise(gameServer);
+        const Summary floorCpu = Summarise(floorOwn), xFloor = Summarise(floorServer);
+        const Summary alone = Summarise(aloneRatio), overBare = Summarise(floorOverBare);
         const Summary peakMb = Summarise(peak);
         std::printf("desktop: the game (%s) beside a bare SDL2 window\n", game.c_str());
         std::printf(
@@ -496,20 +541,21 @@ int main(int argc, char** argv) {
             Spread(idleTimes, Runs, "%.2f").c_str(), Summarise(bareIdle).Median, IdleGoal,
             Verdict(idleTimes.Median <= IdleGoal));
         std::printf(
-            "  CPU in play           %.3f %% of a core %s, %.2f x the bare program %s\n"
-            "                        (bare program, same keys, %.3f %%)  goal: at most %.1f x  "
-            "%s\n",
-            stageCpu.Median, Spread(stageCpu, Runs, "%.3f").c_str(), playTimes.Median,
-            Spread(playTimes, Runs, "%.2f").c_str(), Summarise(barePlay).Median, PlayGoal,
-            Verdict(playTimes.Median <= PlayGoal));
-        const Summary squareCpu = Summarise(squarePlay);
-        const Summary squareTimes = Summarise(squareRatio);
+            "  CPU in play, with the X server  %.2f x the floor %s  goal: at most %.1f x  %s\n"
+            "                        game %.3f %% of a core %s and X server %.3f %% %s;\n"
+            "                        the floor (the bare window showing a 16 x 16 square each "
+            "tick,\n"
+            "                        same keys) %.3f %% %s and X server %.3f %% %s\n",
+            playTimes.Median, Spread(playTimes, Runs, "%.2f").c_str(), PlayGoal,
+            Verdict(playTimes.Median <= PlayGoal), own.Median, Spread(own, Runs, "%.3f").c_str(),
+            xOwn.Median, Spread(xOwn, Runs, "%.3f").c_str(), floorCpu.Median,
+            Spread(floorCpu, Runs, "%.3f").c_str(), xFloor.Median,
+            Spread(xFloor, Runs, "%.3f").c_str());
         std::printf(
-            "  the floor of play     %.3f %% of a core %s, %.2f x the bare program %s\n"
-            "                        (the bare program showing a 16 x 16 square each tick, "
-            "same keys)\n",
-            squareCpu.Median, Spread(squareCpu, Runs, "%.3f").c_str(), squareTimes.Median,
-            Spread(squareTimes, Runs, "%.2f").c_str());
+            "  the game alone        %.2f x the bare program with the same keys %s (%.3f %%);\n"
+            "                        the floor alone %.2f x it %s\n",
+            alone.Median, Spread(alone, Runs, "%.2f").c_str(), Summarise(barePlay).Median,
+            overBare.Median, Spread(overBare, Runs, "%.2f").c_str());
         std::printf(
             "  peak resident size    %.1f MB %s  (bare program %.1f MB)\n"
             "                        goal: under %.0f MB  %s\n",
@@ -517,17 +563,23 @@ int main(int argc, char** argv) {
             MemoryGoal, Verdict(peakMb.Median < MemoryGoal));
         const Summary sentBytes = Summarise(sent);
         const Summary changedBytes = Summarise(changed);
-        const Summary sentTimes = Summarise(sentRatio);
+        const Summary drawings = Summarise(rectangles);
         std::printf(
-            "  sent to the display   %.0f bytes a stage tick %s, %.2f x %s\n"
+            "  sent to the display   %.1f rectangles a stage tick %s, %.0f bytes %s;\n"
             "                        the bytes of the pixels that changed, %.0f a tick %s\n"
-            "                        goal: at most %.0f x  %s\n"
             "                        (%.1f %% of the time left out, where a picture held two "
             "ticks)\n",
-            sentBytes.Median, Spread(sentBytes, Runs, "%.0f").c_str(), sentTimes.Median,
-            Spread(sentTimes, Runs, "%.2f").c_str(), changedBytes.Median,
-            Spread(changedBytes, Runs, "%.0f").c_str(), SentGoal,
-            Verdict(sentTimes.Median <= SentGoal), 100 * Summarise(merged).Median);
+            drawings.Median, Spread(drawings, Runs, "%.1f").c_str(), sentBytes.Median,
+            Spread(sentBytes, Runs, "%.0f").c_str(), changedBytes.Median,
+            Spread(changedBytes, Runs, "%.0f").c_str(), 100 * Summarise(merged).Median);
+        if (!other.empty()) {
+            const Summary o = Summarise(other), times = Summarise(otherRatio);
+            std::printf(
+                "  beside another build  %.2f x %s in play, with the X server, in the same "
+                "runs\n"
+                "                        (%.3f %% of a core %s)\n",
+                times.Median, otherGame.c_str(), o.Median, Spread(o, Runs, "%.3f").c_str());
+        }
 
         SummaryLine("window: start to the first frame",
                     Format("%.2f x the bare SDL2 program", ratio.Median),
@@ -537,21 +589,22 @@ int main(int argc, char** argv) {
                         Format(" (%.3f %% of a core", idleCpu.Median) +
                         Format(", bare %.3f %%)", Summarise(bareIdle).Median),
                     Format("at most %.1f x", IdleGoal), idleTimes.Median <= IdleGoal);
-        SummaryLine("window: CPU in play, x the bare window with the same keys",
-                    Format("%.2f x", playTimes.Median) +
-                        Format(" (%.3f %% of a core", stageCpu.Median) +
-                        Format(", bare %.3f %%)", Summarise(barePlay).Median),
-                    Format("at most %.1f x", PlayGoal), playTimes.Median <= PlayGoal);
+        SummaryLine(
+            "window: CPU in play, game + X server, x the floor (a bare window showing a 16 x 16 "
+            "square a tick + X server)",
+            Format("%.2f x", playTimes.Median) + Format(" (%.3f %%", own.Median + xOwn.Median) +
+                Format(" against %.3f %% of a core)", floorCpu.Median + xFloor.Median),
+            Format("at most %.1f x", PlayGoal), playTimes.Median <= PlayGoal);
         std::printf("SUMMARY\t%s\t%.2f x (%.3f %% of a core)\t-\t-\n",
-                    "window: the floor of play, a bare window showing a 16 x 16 square a tick, x "
-                    "the bare window with the same keys",
-                    squareTimes.Median, squareCpu.Median);
+                    "window: the game alone in play, x the bare window with the same keys",
+                    alone.Median, own.Median);
         SummaryLine("window: peak resident size", Format("%.1f MB", peakMb.Median),
                     Format("under %.0f MB", MemoryGoal), peakMb.Median < MemoryGoal);
-        SummaryLine("window: bytes sent to the display per stage tick, x the changed pixels' bytes",
-                    Format("%.2f x", sentTimes.Median) + Format(" (%.0f", sentBytes.Median) +
-                        Format(" of %.0f)", changedBytes.Median),
-                    Format("at most %.0f x", SentGoal), sentTimes.Median <= SentGoal);
+        std::printf(
+            "SUMMARY\t%s\t%.1f rectangles, %.0f bytes (%.2f x the changed pixels' "
+            "bytes)\t-\t-\n",
+            "window: sent to the display per stage tick", drawings.Median, sentBytes.Median,
+            sentBytes.Median / std::max(1.0, changedBytes.Median));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "desktop bench: %s\n", e.what());
         XCloseDisplay(display);

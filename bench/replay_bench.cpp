@@ -4,8 +4,8 @@
 // stage, misses, goals and new games (the space bar held throughout, so the
 // title starts the next game at once; the up arrow tapped to keep the plane
 // near the middle), without a trace and with one to /dev/null. Each figure is
-// the whole run, start-up included, over its ticks. Goals: at most 1.5 clears
-// a tick without a trace, 4.0 with one.
+// the whole run, start-up included, over its ticks. Goals: at most 1.2 clears
+// a tick without a trace, 3.0 with one.
 //
 // Run: bench_replay_bench [RUNS]   (default 5; the median and the spread of
 // the runs are shown)
@@ -35,8 +35,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int Ticks = 60000;
 constexpr int ClearBatches = 21;
 constexpr int ClearsPerBatch = 100;
-constexpr double GoalPlain = 1.5;
-constexpr double GoalTraced = 4.0;
+constexpr double GoalPlain = 1.2;
+constexpr double GoalTraced = 3.0;
 
 // Space down for good at the first tick; the up arrow held one tick in three,
 // which about holds the plane level.

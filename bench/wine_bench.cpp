@@ -2,16 +2,18 @@
 // same X server in the same run, measured from outside as on the desktop:
 //   - start to the first frame: from starting the program until the title's
 //     plane is on the X server's screen, read from the window's pixels;
-//   - CPU time per second at the idle title and in the stage (Space and Up
-//     held through xdotool), from the kernel's accounting of the game's own
-//     process (Wine's wineserver apart);
+//   - CPU time per second at the idle title, from the kernel's accounting of
+//     the game's own process, and in the stage (Space and Up held through
+//     xdotool), of the game, the wineserver and the X server together;
 //   - peak resident size (VmHWM) after the title and the stage;
 //   - as the yardstick of both, a bare window woken by the same timer under
-//     Wine (bare_timer.exe): what Wine itself costs for that rhythm;
+//     Wine (bare_timer.exe): what Wine itself costs for that rhythm, at rest
+//     and with the same keys held (their repeats cost Wine as much again);
 //   - the tick period of the Windows host itself (hekiraplane-tick-bench.exe
 //     times its ticks): mean and 99th percentile of |interval - 60 ms|, and
 //     what follows a 200 ms stall in one tick.
-// Each figure is the median of several runs, with the spread of the runs.
+// Each figure is the median of several runs, with the spread of the runs;
+// each run measures the game and the bare window one after the other.
 // The Wine server (display, prefix, wineserver) is the tests' own kind,
 // started here in a folder of its own and stopped at the end.
 //
@@ -52,9 +54,11 @@ constexpr auto Settle = 1s;    // after the first frame, before measuring
 constexpr auto Measured = 4s;  // one CPU measurement
 constexpr auto Limit = 30s;    // for anything to happen before the run fails
 
-// The game's CPU against the bare window's at rest, in the same run.
+// The game's CPU against the bare window's, in the same run: at rest, its
+// process alone; in the stage, with the wineserver and the X server, against
+// the bare window with the same keys held.
 constexpr double IdleGoal = 1.1;   // times the bare window
-constexpr double StageGoal = 2.0;  // times the bare window
+constexpr double StageGoal = 1.5;  // times the bare window with the same keys held
 constexpr double TickGoal = 0.5;   // ms off 60 ms, the mean
 constexpr double JitterGoal = 3;   // ms, the 99th percentile
 
@@ -172,12 +176,24 @@ public:
     pid_t Pid() const { return pid_; }
     double FirstFrameMs() const { return Ms(firstFrame_); }
 
-    double CpuPercent(Clock::duration span) const {
-        const double before = CpuNs(pid_);
+    double CpuPercent(Clock::duration span) const { return Cpu(span, {}).front(); }
+
+    // % of a core of the game and of each of `others` over the same span.
+    std::vector<double> Cpu(Clock::duration span, const std::vector<pid_t>& others) const {
+        std::vector<pid_t> pids = {pid_};
+        pids.insert(pids.end(), others.begin(), others.end());
+        std::vector<double> before;
+        for (pid_t pid : pids) {
+            before.push_back(CpuNs(pid));
+        }
         const auto start = Clock::now();
         std::this_thread::sleep_for(span);
-        const double used = CpuNs(pid_) - before;
-        return 100 * used / std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        std::vector<double> used;
+        for (size_t i = 0; i < pids.size(); ++i) {
+            used.push_back(100 * (CpuNs(pids[i]) - before[i]) / ns);
+        }
+        return used;
     }
 
     // The keyboard, as a player gives it: the focus and a click into the
@@ -232,13 +248,27 @@ Summary Summarise(std::vector<double> values) {
     return {values[values.size() / 2], values.front(), values.back()};
 }
 
+// The processes that show a Wine program besides its own: the wineserver
+// and the X server.
+std::vector<pid_t> Helpers;
+
 // The figures of one game.
 struct Figures {
     std::vector<double> Start, Idle, Stage, Peak;
+    std::vector<double> StageAll;  // the game, the wineserver and X together
 };
 
-Figures Measure(Display* display, const std::vector<std::string>& command) {
-    Figures f;
+// The CPU of the game and its helpers over one span, added up.
+double Together(const std::vector<double>& used) {
+    double sum = 0;
+    for (double u : used) {
+        sum += u;
+    }
+    return sum;
+}
+
+// Its starts to the first frame.
+void MeasureStarts(Display* display, const std::vector<std::string>& command, Figures& f) {
     Game(display, command).Quit();  // not counted: its files come into the page cache
     for (int i = 0; i < Starts; ++i) {
         Game game(display, command);
@@ -247,14 +277,20 @@ Figures Measure(Display* display, const std::vector<std::string>& command) {
             Fail(command.back() + " did not end with status 0 on Esc");
         }
     }
-    for (int i = 0; i < Runs; ++i) {
+}
+
+// One run of its CPU and memory figures.
+void MeasureRun(Display* display, const std::vector<std::string>& command, Figures& f) {
+    {
         Game game(display, command);
         std::this_thread::sleep_for(Settle);
         f.Idle.push_back(game.CpuPercent(Measured));
         game.Activate();
         Run("xdotool keydown space keydown Up");
         std::this_thread::sleep_for(Settle / 2);
-        f.Stage.push_back(game.CpuPercent(Measured));
+        const std::vector<double> used = game.Cpu(Measured, Helpers);
+        f.Stage.push_back(used.front());
+        f.StageAll.push_back(Together(used));
         const bool flew = game.Sky();
         Run("xdotool keyup Up keyup space");
         if (!flew) {
@@ -263,28 +299,28 @@ Figures Measure(Display* display, const std::vector<std::string>& command) {
         f.Peak.push_back(PeakMb(game.Pid()));
         game.Quit();
     }
-    return f;
 }
 
 // CPU of the yardstick, a bare window on the same 60 ms timer: at rest, and
 // with the stage's keys held (Wine's own cost of their repeats).
 struct Bare {
     std::vector<double> Idle, Keys;
+    std::vector<double> KeysAll;  // with the wineserver and X
 };
-Bare MeasureBare(Display* display, const std::vector<std::string>& command) {
-    Bare bare;
-    for (int i = 0; i < Runs; ++i) {
+void MeasureBare(Display* display, const std::vector<std::string>& command, Bare& bare) {
+    {
         Game game(display, command);
         std::this_thread::sleep_for(Settle);
         bare.Idle.push_back(game.CpuPercent(Measured));
         game.Activate();
         Run("xdotool keydown space keydown Up");
         std::this_thread::sleep_for(Settle / 2);
-        bare.Keys.push_back(game.CpuPercent(Measured));
+        const std::vector<double> used = game.Cpu(Measured, Helpers);
+        bare.Keys.push_back(used.front());
+        bare.KeysAll.push_back(Together(used));
         Run("xdotool keyup Up keyup space");
         game.Quit();
     }
-    return bare;
 }
 
 std::string Format(const char* format, double value) {
@@ -312,6 +348,49 @@ std::string Beside(const char* self, const char* name) {
     const std::string here(self);
     const size_t slash = here.rfind('/');
     return (slash == std::string::npos ? std::string() : here.substr(0, slash + 1)) + name;
+}
+
+// The wineserver of the Wine prefix `prefix`: the process of that name whose
+// environment names it.
+pid_t WineServerPid(const char* prefix) {
+    if (!prefix) {
+        return 0;
+    }
+    const std::string wanted = std::string("WINEPREFIX=") + prefix;
+    DIR* proc = opendir("/proc");
+    if (!proc) {
+        return 0;
+    }
+    pid_t found = 0;
+    while (const dirent* entry = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0 || found) {
+            continue;
+        }
+        const std::string dir = std::string("/proc/") + entry->d_name;
+        std::ifstream comm(dir + "/comm");
+        std::string name;
+        if (!(comm >> name) || name.rfind("wineserver", 0) != 0) {  // or wineserver64
+            continue;
+        }
+        std::ifstream environment(dir + "/environ");
+        std::string variable;
+        while (std::getline(environment, variable, '\0')) {
+            if (variable == wanted) {
+                found = pid;
+                break;
+            }
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+// The X server the Wine server started, from its pid file.
+pid_t XServerOf(const std::string& dir) {
+    std::ifstream file(dir + "/xvfb.pid");
+    pid_t pid = 0;
+    return file >> pid ? pid : 0;
 }
 
 // The server's environment (DISPLAY, WINEPREFIX...) from its env file.
@@ -352,9 +431,22 @@ int main(int argc, char** argv) {
             Fail("cannot open the server's display");
         }
         XSetErrorHandler(IgnoreXError);
-        const Figures win = Measure(display, {wine, windows + "/hekiraplane.exe"});
-        const Figures lin = Measure(display, {linuxGame});
-        const Bare bare = MeasureBare(display, {wine, windows + "/bare_timer.exe"});
+        const std::vector<std::string> winGame = {wine, windows + "/hekiraplane.exe"};
+        const std::vector<std::string> bareTimer = {wine, windows + "/bare_timer.exe"};
+        Figures win, lin;
+        Bare bare;
+        MeasureStarts(display, winGame, win);
+        MeasureStarts(display, {linuxGame}, lin);
+        Helpers = {WineServerPid(std::getenv("WINEPREFIX")), XServerOf(server)};
+        if (Helpers[0] <= 0 || Helpers[1] <= 0) {
+            Fail("cannot find the wineserver's or the X server's process");
+        }
+        // Each run the game and its yardstick one after the other.
+        for (int i = 0; i < Runs; ++i) {
+            MeasureRun(display, winGame, win);
+            MeasureBare(display, bareTimer, bare);
+            MeasureRun(display, {linuxGame}, lin);
+        }
 
         // The tick period, three runs of the Windows host's own timing.
         std::vector<double> mean, p99, afterStall, then;
@@ -397,12 +489,23 @@ int main(int argc, char** argv) {
              both(win, lin, &Figures::Idle, " % of a core", "%.3f") + besideBare + times(idle),
              "at most " + Format("%.1f", IdleGoal) + "x the bare window",
              Met(idle <= IdleGoal * yardstick));
+        std::vector<double> stageRatios;
+        for (size_t i = 0; i < win.StageAll.size() && i < bare.KeysAll.size(); ++i) {
+            stageRatios.push_back(win.StageAll[i] / bare.KeysAll[i]);
+        }
+        const double stageRatio = Summarise(stageRatios).Median;
+        Line(
+            "Windows under Wine: CPU in the stage, the game + wineserver + X, x the bare window "
+            "with the same keys held (+ wineserver + X)",
+            Format("%.2f", stageRatio) + "x (" + Spread(stageRatios, "%.2f") + "); " +
+                Format("%.3f", Summarise(win.StageAll).Median) + " % of a core against " +
+                Format("%.3f", Summarise(bare.KeysAll).Median) + " %",
+            "at most " + Format("%.1f", StageGoal) + "x", Met(stageRatio <= StageGoal));
         Line("Windows under Wine: CPU in the stage, the game's process",
              both(win, lin, &Figures::Stage, " % of a core", "%.3f") + besideBare + times(stage) +
                  "; the bare window with the same keys held " + Format("%.3f", withKeys) + " % (" +
                  Spread(bare.Keys, "%.3f") + "), " + Format("%.2f", stage / withKeys) + "x",
-             "at most " + Format("%.1f", StageGoal) + "x the bare window",
-             Met(stage <= StageGoal * yardstick));
+             "-", "-");
         Line("Windows under Wine: peak resident size (working set)",
              both(win, lin, &Figures::Peak, " MB", "%.1f"), "-", "-");
         const double m = Summarise(mean).Median, p = Summarise(p99).Median;

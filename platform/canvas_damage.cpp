@@ -155,3 +155,80 @@ int DamageMap::Rectangles(std::span<CanvasRect> out, const Merging& merging) con
     for (size_t i = 0; i < aboveCount; ++i) close(above[i]);
     return output.Count();
 }
+
+namespace {
+
+// Whether the row marks any of columns [from, to).
+bool AnyIn(const DamageMap::Row& row, int from, int to) {
+    const int first = from >> 6, last = (to - 1) >> 6;
+    for (int w = first; w <= last; ++w) {
+        uint64_t bits = row[static_cast<size_t>(w)];
+        if (w == first)
+            bits &= ~uint64_t{0} << (from & 63);
+        if (w == last)
+            bits &= ~uint64_t{0} >> (63 - ((to - 1) & 63));
+        if (bits != 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int DamageMap::BandRectangles(std::span<CanvasRect> out, const Banding& banding,
+                              const DamageMap* also) const {
+    Output output(out);
+    const int rows = std::max(1, banding.Rows);
+    std::array<const Row*, 2 * CanvasHeight> marked;  // the band's rows that have any, both maps
+    std::array<int, 2 * CanvasHeight> at;             // and their y
+    for (int top = 0; top < H; top += rows) {
+        const int bottom = std::min(H, top + rows);
+        Row band{};
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (const DamageMap* map : {this, also}) {
+                if (!map || !map->Damaged(y))
+                    continue;
+                const Row& row = map->Bits(y);
+                for (int w = 0; w < Words; ++w)
+                    band[static_cast<size_t>(w)] |= row[static_cast<size_t>(w)];
+                marked[static_cast<size_t>(count)] = &row;
+                at[static_cast<size_t>(count++)] = y;
+            }
+        }
+        if (count == 0)
+            continue;
+        // The band's runs of marked columns, close ones as one.
+        int from = -1, to = -1;
+        const auto put = [&] {
+            int y0 = bottom, y1 = top;
+            for (int i = 0; i < count; ++i) {
+                if (AnyIn(*marked[static_cast<size_t>(i)], from, to)) {
+                    y0 = std::min(y0, at[static_cast<size_t>(i)]);
+                    y1 = std::max(y1, at[static_cast<size_t>(i)] + 1);
+                }
+            }
+            output.Put(from, to, y0, y1);
+        };
+        for (int w = 0; w < Words; ++w) {
+            uint64_t bits = band[static_cast<size_t>(w)];
+            while (bits != 0) {
+                const int start = std::countr_zero(bits);
+                const int length = std::countr_one(bits >> start);
+                const int x0 = w * 64 + start, x1 = x0 + length;
+                if (from >= 0 && x0 - to < banding.Gap) {
+                    to = x1;
+                } else {
+                    if (from >= 0)
+                        put();
+                    from = x0;
+                    to = x1;
+                }
+                bits = start + length >= 64 ? 0 : bits & (~uint64_t{0} << (start + length));
+            }
+        }
+        if (from >= 0)
+            put();
+    }
+    return output.Count();
+}

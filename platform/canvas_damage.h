@@ -86,6 +86,22 @@ public:
     // Most rectangles a present of this canvas takes.
     static constexpr int MaxRectangles = 2048;
 
+    // Fewer, larger rectangles, for a display that pays per request and per
+    // cache line it touches rather than per pixel: the canvas cut into bands
+    // of Rows rows, the marked columns of each band (of this map or `also`)
+    // as runs, two runs less than Gap apart taken as one, each run's
+    // rectangle only as tall as the rows that mark a pixel in it.
+    struct Banding {
+        int Rows;
+        int Gap;
+    };
+    static constexpr Banding Bands{16, 64};
+    // Rectangles that together cover every marked pixel of this map and of
+    // `also`, at most out.size() of them (less room only makes them larger);
+    // the count.
+    int BandRectangles(std::span<CanvasRect> out, const Banding& banding = Bands,
+                       const DamageMap* also = nullptr) const;
+
 private:
     std::array<Row, CanvasHeight> bits_{};
     std::array<uint64_t, (CanvasHeight + 63) / 64> rows_{};  // a bit a row that has any

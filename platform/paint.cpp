@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -64,6 +65,26 @@ void SwapRedBlue(const COLORREF* __restrict source, uint32_t* __restrict target,
         target[x] = (v & 0x0000FF00) | (v >> 16 & 0xFF) | (v & 0xFF) << 16;
     }
 }
+
+#if defined(__SSE2__)
+// SwapRedBlue or a copy of one 16-pixel group, a whole 64-byte line, onto a
+// line. Ordinary stores: the X server reads the line from this core's cache
+// sooner than from memory (streamed past the caches, play cost more).
+[[gnu::always_inline]] inline void CopyGroup(const COLORREF* __restrict source,
+                                             uint32_t* __restrict target, bool swap) {
+    const __m128i green = _mm_set1_epi32(0x0000FF00);
+    const __m128i low = _mm_set1_epi32(0x000000FF);
+    for (int x = 0; x < 16; x += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+        if (swap) {
+            v = _mm_or_si128(
+                _mm_or_si128(_mm_and_si128(v, green), _mm_and_si128(_mm_srli_epi32(v, 16), low)),
+                _mm_slli_epi32(_mm_and_si128(v, low), 16));
+        }
+        _mm_store_si128(reinterpret_cast<__m128i*>(target + x), v);
+    }
+}
+#endif
 
 // The canvas in the area, row by row, into the target, by the cheapest loop
 // the layout allows: a copy, a fixed swap, or any layout pixel by pixel.
@@ -189,11 +210,38 @@ void Painter::PaintDamage(const Canvas& canvas, std::span<const Label> labels,
     constexpr int Group = 16;
     auto* target = static_cast<std::byte*>(pixels);
     FindInk(labels);
+#if defined(__SSE2__)
+    // Rows that no label's text crosses are only the canvas: each marked
+    // group goes straight over as one whole line, with no loop of its own.
+    const bool lined = (layout == ColorrefLayout || layout == XrgbLayout) &&
+                       reinterpret_cast<uintptr_t>(pixels) % 64 == 0 && pitch % 64 == 0;
+    const bool swap = layout == XrgbLayout;
+#endif
     for (int y = 0; y < CanvasHeight; ++y) {
         if (!damage.Damaged(y)) {
             continue;
         }
         const DamageMap::Row& row = damage.Bits(y);
+#if defined(__SSE2__)
+        bool inked = false;
+        for (const Inked& ink : inked_) {
+            inked = inked || (ink.Top <= y && y < ink.Bottom);
+        }
+        if (lined && !inked) {
+            const COLORREF* source = canvas.Pixels() + static_cast<size_t>(y) * CanvasWidth;
+            auto* line = reinterpret_cast<uint32_t*>(target + static_cast<ptrdiff_t>(y) * pitch);
+            for (int w = 0; w < DamageMap::Words; ++w) {
+                const uint64_t word = row[static_cast<size_t>(w)];
+                for (int g = 0; g < 64 / Group && word >> (g * Group) != 0; ++g) {
+                    if ((word >> (g * Group) & 0xFFFF) != 0) {
+                        const int x = w * 64 + g * Group;
+                        CopyGroup(source + x, line + x, swap);
+                    }
+                }
+            }
+            continue;
+        }
+#endif
         int from = -1;  // where the run of marked groups began
         for (int x = 0; x < CanvasWidth; x += Group) {
             const uint64_t word = row[static_cast<size_t>(x / 64)];

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -491,32 +492,55 @@ TEST_F(Painting, DamageIsPaintedInWholeGroupsAndNothingElsewhere) {
          }},
         {"everything", [](DamageMap& d) { d.MarkAll(); }},
     };
+    // Into a window's rows on whole cache lines (the fast way) and off them,
+    // in the canvas's layout and in the X server's.
+    const struct Target {
+        const char* What;
+        PixelLayout Layout;
+        int Offset;  // pixels past a 64-byte boundary
+    } targets[] = {{"lines, canvas layout", ColorrefLayout, 0},
+                   {"lines, X layout", XrgbLayout, 0},
+                   {"off the lines, X layout", XrgbLayout, 1}};
     const Labels labels = Showing({MainForm::lblScore, MainForm::lblPosition, MainForm::lblTitle});
     auto canvas = Patterned();
     const auto expected = PaintCopy(*canvas, labels);
     constexpr uint32_t Untouched = 0x12345678;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.What);
-        auto damage = std::make_unique<DamageMap>();
-        c.Mark(*damage);
-        auto target = std::make_unique<ClientImage>();
-        target->fill(Untouched);
-        painter->PaintDamage(*canvas, labels, *damage, ColorrefLayout, target->data(),
-                             CanvasWidth * sizeof(COLORREF));
-        int wrong = 0;
-        for (int y = 0; y < CanvasHeight; ++y) {
-            for (int x = 0; x < CanvasWidth; ++x) {
-                bool inGroup = false;
-                for (int g = x & ~15; g < (x & ~15) + 16; ++g) inGroup |= damage->Contains(g, y);
-                const uint32_t want = inGroup ? (*expected)[y * CanvasWidth + x] : Untouched;
-                const uint32_t got = (*target)[y * CanvasWidth + x];
-                if (got != want && wrong++ < 3) {
-                    ADD_FAILURE() << "at " << x << "," << y << (inGroup ? " (marked)" : " (not)")
-                                  << ": " << std::hex << got << ", expected " << want;
+    std::vector<uint32_t> storage(static_cast<size_t>(CanvasWidth) * CanvasHeight + 32);
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.What);
+        uint32_t* target =
+            reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(storage.data()) + 63) &
+                                        ~uintptr_t{63}) +
+            t.Offset;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.What);
+            auto damage = std::make_unique<DamageMap>();
+            c.Mark(*damage);
+            std::fill(target, target + CanvasWidth * CanvasHeight, Untouched);
+            painter->PaintDamage(*canvas, labels, *damage, t.Layout, target,
+                                 CanvasWidth * sizeof(COLORREF));
+            int wrong = 0;
+            for (int y = 0; y < CanvasHeight; ++y) {
+                for (int x = 0; x < CanvasWidth; ++x) {
+                    bool inGroup = false;
+                    for (int g = x & ~15; g < (x & ~15) + 16; ++g)
+                        inGroup |= damage->Contains(g, y);
+                    const uint32_t image = (*expected)[y * CanvasWidth + x];
+                    const uint32_t laid =
+                        t.Layout.RedShift == 0
+                            ? image
+                            : (image & 0xFF00) | (image >> 16 & 0xFF) | (image & 0xFF) << 16;
+                    const uint32_t want = inGroup ? laid : Untouched;
+                    const uint32_t got = target[y * CanvasWidth + x];
+                    if (got != want && wrong++ < 3) {
+                        ADD_FAILURE()
+                            << "at " << x << "," << y << (inGroup ? " (marked)" : " (not)") << ": "
+                            << std::hex << got << ", expected " << want;
+                    }
                 }
             }
+            EXPECT_EQ(wrong, 0) << "pixels that differ";
         }
-        EXPECT_EQ(wrong, 0) << "pixels that differ";
     }
 }
 

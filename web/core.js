@@ -11,6 +11,12 @@ const WatchControl = ["none", "quit", "speed", "paused", "stepped", "seeking"];
 function wrapCore(m) {
   const label = m._malloc(48); // one HekiraLabel: twelve 32-bit fields
   let picture = null;
+  const padEvents = (count) => {
+    const at = m._HekiraPadEvents() >> 2;
+    const out = [];
+    for (let i = 0; i < count; ++i) out.push({ code: m.HEAP32[at + 2 * i], down: m.HEAP32[at + 2 * i + 1] !== 0 });
+    return out;
+  };
   const core = {
     start: (seed) => m._HekiraStart(seed >>> 0),
     keyDown: (code, shift) => m._HekiraKeyDown(code, shift),
@@ -175,6 +181,18 @@ function wrapCore(m) {
     gameKey: (tick, down, code) => m._HekiraGameKey(tick, down ? 1 : 0, code),
     gameText: (ticks) => m.UTF8ToString(m._HekiraGameText(ticks)),
     gameLink: (site, ticks) => withString(site, (at) => m._HekiraGameLink(at, ticks)),
+
+    // Controllers, merged with the keyboard as on the desktop (gamepad.js).
+    // A pad's state read, a pad gone, every pad gone: the game's key events,
+    // [{ code, down }...] in order.
+    padRead: (pad, buttons, stickY, watching) =>
+      padEvents(m._HekiraPadRead(pad, buttons >>> 0, stickY, watching ? 1 : 0)),
+    padGone: (pad) => padEvents(m._HekiraPadGone(pad)),
+    padAllGone: () => padEvents(m._HekiraPadAllGone()),
+    // A key of the keyboard or the touch controls: whether the game gets it
+    // (not an up while a pad holds the key).
+    padKeyboard: (code, down) => m._HekiraPadKeyboard(code, down ? 1 : 0) !== 0,
+    padForget: () => m._HekiraPadForget(),
   };
   // A made link, or an Error saying why it cannot be made.
   function withString(text, make) {

@@ -88,6 +88,8 @@
   // One tick; the page shows it only when the canvas or a label changed, or
   // the game asked for a repaint.
   function step() {
+    // The controllers as the tick begins: their keys come before it, as the keyboard's do.
+    gamepads.poll();
     core.tick();
     ticks++;
     // The desktop program would be gone: nothing more is shown.
@@ -145,6 +147,7 @@
     ticks = 0;
     ended = false;
     held = new Set();
+    core.padForget();
     tapped = [];
     core.gameBegin(seed);
     seedShown.textContent = `\u00b7 seed ${seed}`;
@@ -175,7 +178,9 @@
   // The record as the desktop's --record writes it, its last line the ticks so far.
   const recordText = () => core.gameText(ticks);
 
-  function release(code, shift) {
+  // fromPad: a controller's key, already merged with the keyboard's.
+  function release(code, shift, fromPad = false) {
+    if (!fromPad && !core.padKeyboard(code, false)) return; // a controller holds it still
     held.delete(code);
     recordKey(false, code);
     core.keyUp(code, shift);
@@ -183,11 +188,12 @@
 
   // A key for the game: Space after the end starts a new game (a first
   // press, not the held key's auto-repeat).
-  function press(code, shift, repeat) {
+  function press(code, shift, repeat, fromPad = false) {
     if (ended) {
       if (code === 32 && !repeat) newGame(newSeed());
       return;
     }
+    if (!fromPad) core.padKeyboard(code, true);
     held.add(code);
     recordKey(true, code); // an auto-repeat too, as the desktop's record has it
     core.keyDown(code, shift);
@@ -279,6 +285,16 @@
     document.getElementById("how").textContent = "Hold Climb to climb \u00b7 Jump: jump, start \u00b7 Back: to the title, end";
     layout.touched();
   });
+  const gamepads = installGamepads({
+    core: () => core,
+    watching: () => !!watch && watch.active,
+    send(code, down) {
+      if (down) press(code, 0, false, true);
+      else if (!ended && held.has(code)) release(code, 0, true);
+    },
+    idle: () => ended || (!!watch && watch.active),
+    testClock,
+  });
   installFullScreen(document.getElementById("full-screen"), () => !controls.hidden);
   newGameButton.addEventListener("click", () => newGame(newSeed()));
 
@@ -315,6 +331,8 @@
     },
     get watch() { return watch; },
     get moduleMemory() { return core.memoryBytes(); },
+    // The controllers read now, as between ticks (watching or after the end, on the test clock).
+    readPads: () => gamepads.poll(),
     // The watch's playback as if `ms` had passed, timer by timer.
     elapse(ms) {
       if (!testClock) throw new Error("elapse() needs the test clock (?clock=test)");

@@ -13,8 +13,11 @@ WEB_CORE := $(wildcard platform/canvas*.cpp) platform/random.cpp \
   $(wildcard course/*.cpp shell/*.cpp scenes/*.cpp render/*.cpp) assets/Pictures.cpp
 # The one reader of records, the replay tool's, for watching runs.
 WEB_RECORDS := host/KeyScript.cpp host/RunLink.cpp host/Playback.cpp
+# Controllers as the game's keys, by the desktop's own pieces.
+WEB_PADS := host/Gamepads.cpp web/PadEntry.cpp
 WEB_PICTURES := $(wildcard assets/*.bmp)
-# The name and version as the desktop build has them, from CMakeLists.txt.
+# The version as the desktop build has it, from CMakeLists.txt (the caption
+# keeps the game's own "HekiraPlane 1.0", as there).
 WEB_VERSION := $(shell sed -n 's/^project.HekiraPlane VERSION \([0-9]*\)\.\([0-9]*\).*/\1 \2/p' CMakeLists.txt)
 web_comma := ,
 web_space := $(subst ,, )
@@ -27,8 +30,11 @@ WEB_EXPORTS := $(subst $(web_space),$(web_comma),$(addprefix _Hekira,Start KeyDo
   WatchLength WatchSeekTarget WatchPeriod WatchSpeedNumerator WatchSpeedDenominator WatchFlags \
   WatchKeptBytes WatchKeptCount WatchLink WatchText WatchStatus GameBegin GameKey GameText GameLink \
   RecordProblem) _malloc _free)
+WEB_EXPORTS := $(WEB_EXPORTS),$(subst $(web_space),$(web_comma),$(addprefix _HekiraPad,Read Gone AllGone Events \
+  Keyboard Forget))
 WEB_PAGE := index.html host.js core.js clock.js keys.js layout.js labels.js touch.js fullscreen.js \
-  offline.js watch.js watch-touch.js share.js manifest.webmanifest LICENSE
+  offline.js watch.js watch-touch.js share.js manifest.webmanifest LICENSE downloads.js downloads.json
+WEB_PAGE += gamepad.js
 WEB_FONT := hekira-label-gothic.woff2
 # Drawn from the level plane by the desktop's icon tool.
 WEB_ICONS := $(addprefix $(WEB_SITE)/,icon-64.png icon-192.png icon-512.png icon-maskable-512.png)
@@ -70,12 +76,11 @@ $(WEB_DIR)/include/xxhash.h $(WEB_DIR)/include/stb_image.h:
 
 # One object per source, each with the headers it includes as its
 # dependencies. -msimd128 -msse2: the canvas's SSE2 loops as WebAssembly SIMD.
-WEB_SOURCES := $(WEB_CORE) $(WEB_RECORDS) web/WebEntry.cpp web/RecordEntry.cpp web/PlaybackEntry.cpp \
+WEB_SOURCES := $(WEB_CORE) $(WEB_RECORDS) $(WEB_PADS) web/WebEntry.cpp web/RecordEntry.cpp web/PlaybackEntry.cpp \
   $(WEB_DIR)/EmbeddedPictures.cpp
 WEB_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/obj/%.o,$(patsubst $(WEB_DIR)/%,%,$(WEB_SOURCES)))
 WEB_CXXFLAGS := -std=c++20 -O3 -Wall -Wextra -Werror -msimd128 -msse2 -I. -I$(WEB_DIR)/include \
-  -DHEKIRA_PRODUCT_NAME='"HekiraPlane"' -DHEKIRA_VERSION_MAJOR=$(word 1,$(WEB_VERSION)) \
-  -DHEKIRA_VERSION_MINOR=$(word 2,$(WEB_VERSION))
+  -DHEKIRA_PRODUCT_NAME='"HekiraPlane"' -DHEKIRA_VERSION_MAJOR=1 -DHEKIRA_VERSION_MINOR=0
 
 $(WEB_DIR)/obj/%.o: %.cpp $(WEB_DIR)/include/xxhash.h $(WEB_DIR)/include/stb_image.h web/web.mk CMakeLists.txt
 	@mkdir -p $(dir $@)
@@ -105,6 +110,11 @@ $(WEB_SITE)/%: web/%
 $(WEB_SITE)/LICENSE: LICENSE
 	@mkdir -p $(WEB_SITE)
 	@cp $< $@
+
+# No downloads beside a page of make web; make release lists its own.
+$(WEB_SITE)/downloads.json: CMakeLists.txt web/web.mk
+	@mkdir -p $(WEB_SITE)
+	@echo '{ "version": "$(subst $(web_space),.,$(WEB_VERSION))", "files": [] }' >$@
 
 $(WEB_SITE)/$(WEB_FONT): web/make-font web/label-text.txt
 	@echo "web: $@"

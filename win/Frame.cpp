@@ -26,8 +26,9 @@ std::vector<ShownLabel> shown;
 COLORREF buttonText = 0;  // the system's text colour for controls
 
 // Each SetDIBitsToDevice costs Wine about as much as a few thousand pixels:
-// fewer, larger rectangles than a display handed pixels would take.
-constexpr DamageMap::Merging WindowMerging{64, 40, 4000};
+// fewer, larger rectangles than a display handed pixels would take, a few a
+// band of rows.
+constexpr DamageMap::Banding WindowBands{32, 64};
 
 // The canvas's rectangles, then one box a label; the same handed to the host.
 std::array<CanvasRect, DamageMap::MaxRectangles + MainForm::LabelCount> rectangles;
@@ -90,7 +91,7 @@ std::span<const Area> Update() {
     painter->PaintDamage(MainForm::canvas, MainForm::Labels, damage, DibLayout, pixels.data(),
                          Pitch);
     const int changed =
-        damage.Rectangles(std::span(rectangles.data(), DamageMap::MaxRectangles), WindowMerging);
+        damage.BandRectangles(std::span(rectangles.data(), DamageMap::MaxRectangles), WindowBands);
     const int count = AddChangedLabels(changed);
     for (int i = 0; i < count; ++i) {
         const CanvasRect& r = rectangles[static_cast<size_t>(i)];

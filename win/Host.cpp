@@ -16,6 +16,7 @@
 #include "host/TickClock.h"
 #include "shell/GameCore.h"
 #include "win/Console.h"
+#include "win/Controllers.h"
 #include "win/Frame.h"
 #include "win/Screen.h"
 
@@ -296,6 +297,10 @@ private:
         }
         clock_.Ticked(now);
         timerSet_ = false;  // the next deadline is another
+        ReadControllers();
+        if (Ended() || !window_) {
+            return true;
+        }
         if (options_.OnTick) {
             options_.OnTick();
         }
@@ -456,10 +461,13 @@ private:
             Steer(down, key, repeat);
             return;
         }
+        held_[static_cast<size_t>(key)] = down;
+        if (!controllers_.Keyboard(static_cast<int16_t>(key), down)) {
+            return;  // a controller holds it still
+        }
         if (options_.Record) {
             options_.Record->Key(ticks_ + 1, down, static_cast<int16_t>(key));
         }
-        held_[static_cast<size_t>(key)] = down;
         if (down) {
             HekiraKeyDown(key, ShiftState());  // an auto-repeat is a key-down like a first press
         } else {
@@ -480,6 +488,49 @@ private:
         for (size_t key = 0; key < held_.size(); ++key) {
             if (held_[key]) {
                 Key(false, key);
+            }
+        }
+    }
+
+    // Away from the window the controllers are not read, as the keyboard is
+    // not: what they hold goes up, and is pressed again when the window has
+    // the keyboard back.
+    void LoseFocus() {
+        focused_ = false;
+        ReleaseHeldKeys();
+        Deliver(controllers_.LetGo());
+    }
+
+    // The controllers as a tick begins: their keys come before it, as the
+    // keyboard's do. Away from the window they are not read, as the
+    // keyboard is not.
+    void ReadControllers() {
+        if (!focused_) {
+            return;
+        }
+        const Pad::Use use = options_.Watch ? Pad::Use::Watch : Pad::Use::Play;
+        for (int slot = 0; slot < Controllers::Slots; ++slot) {
+            Deliver(controllers_.Read(slot, use));
+        }
+    }
+
+    // A controller's keys, merged with the keyboard's already.
+    void Deliver(const Gamepads::Events& events) {
+        for (const Gamepads::Event& event : events) {
+            if (Ended() || !window_) {
+                return;
+            }
+            if (options_.Watch) {
+                Steer(event.Down, event.Code);
+                continue;
+            }
+            if (options_.Record) {
+                options_.Record->Key(ticks_ + 1, event.Down, event.Code);
+            }
+            if (event.Down) {
+                HekiraKeyDown(event.Code, ShiftState());
+            } else {
+                HekiraKeyUp(event.Code, ShiftState());
             }
         }
     }
@@ -518,12 +569,15 @@ private:
                 return 0;
             case WM_SYSCHAR:
                 return 0;  // no beep for Alt and a letter
+            case WM_SETFOCUS:
+                focused_ = true;
+                break;
             case WM_KILLFOCUS:
-                ReleaseHeldKeys();
+                LoseFocus();
                 break;
             case WM_ACTIVATE:
                 if (LOWORD(wParam) == WA_INACTIVE) {
-                    ReleaseHeldKeys();
+                    LoseFocus();
                 }
                 break;
             case WM_PAINT: {
@@ -605,6 +659,8 @@ private:
     bool limitReached_ = false;
     bool timerSet_ = false;  // the timer is set for the clock's deadline
     std::array<bool, 256> held_{};
+    Controllers controllers_;
+    bool focused_ = false;  // the window has the keyboard
 
     int scale_ = 1;  // of the window when not in full screen
     bool saidLowered_ = false;
