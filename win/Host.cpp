@@ -521,7 +521,7 @@ private:
                 return;
             }
             if (options_.Watch) {
-                Steer(event.Down, event.Code);
+                Steer(event.Down, event.Code, false);  // a controller sends edges alone
                 continue;
             }
             if (options_.Record) {
