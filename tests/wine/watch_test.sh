@@ -64,8 +64,8 @@ wait_for_caption() {  # PATTERN
   fail "the title bar says '${facts[caption]}', not /$1/"
 }
 wait_for_caption "^HekiraPlane 1\.0 - the end at tick $ticks of $ticks: distance $distance, score $score\$"
-# One tick back (Home and End are the Linux test's: here Home does not reach
-# the program as VK_HOME), twice the speed, and on to the end again.
+# One tick back (Home and End are the Linux test's), twice the speed, and on
+# to the end again.
 hold Left
 wait_for_caption "^HekiraPlane 1\.0 - tick $((ticks - 1)) of $ticks, paused at 1x\$"
 hold plus
