@@ -7,7 +7,7 @@ PREFIX ?= /usr/local
 MAKEFLAGS += --no-print-directory
 
 .PHONY: run test core-check deps configure build build-asan bench robustness scenarios-regenerate \
-	pictures format install uninstall deb deps-run deps-web deps-windows deps-deb deps-test \
+	pictures format install uninstall deb deps-run deps-web deps-windows deps-deb deps-board deps-test \
 	release deps-release
 
 # The game and its small replay tool: no test or benchmark is built before the
@@ -30,7 +30,7 @@ core-check:
 # Each target installs what it needs and no more (scripts/install-deps names
 # every list); make test installs them all.
 deps: deps-test
-deps-run deps-web deps-windows deps-deb deps-release deps-test:
+deps-run deps-web deps-windows deps-deb deps-board deps-release deps-test:
 	@scripts/install-deps $(@:deps-%=%)
 
 configure:

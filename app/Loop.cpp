@@ -61,6 +61,9 @@ void KeepOnScreen(GameWindow& window, const SDL_Rect& usable, int wanted, int as
 
 int RunLoop(const LoopOptions& options) {
     Common::ResetRun();
+    if (options.Seed) {
+        Random::FixSeed(*options.Seed);
+    }
     if (options.Record) {
         Random::FixSeed(options.Record->Seed());
     }

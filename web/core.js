@@ -181,6 +181,10 @@ function wrapCore(m) {
     gameKey: (tick, down, code) => m._HekiraGameKey(tick, down ? 1 : 0, code),
     gameText: (ticks) => m.UTF8ToString(m._HekiraGameText(ticks)),
     gameLink: (site, ticks) => withString(site, (at) => m._HekiraGameLink(at, ticks)),
+    // Today's course on a UTC date (host/Today.h): null for a date that is
+    // not a real one.
+    todaySeed: (year, month, day) =>
+      (m._HekiraValidDate(year, month, day) ? m._HekiraTodaySeed(year, month, day) >>> 0 : null),
 
     // Controllers, merged with the keyboard as on the desktop (gamepad.js).
     // A pad's state read, a pad gone, every pad gone: the game's key events,

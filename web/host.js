@@ -57,6 +57,10 @@
   let tapped = [];
   // The ticks run when each control was last touched down.
   const fingerDown = new Map();
+  // What the page's other parts (today's course, the board) hear: each tick
+  // run, each new game.
+  const listeners = { tick: [], newGame: [] };
+  const tell = (what) => listeners[what].forEach((listener) => listener());
 
   function clockSeed() {
     return (Date.now() ^ Math.floor(performance.now() * 1000)) >>> 0;
@@ -99,6 +103,7 @@
     }
     for (const code of tapped) if (held.has(code)) release(code, 0);
     tapped = [];
+    tell("tick");
     const now = { changes: core.changes(), repaints: core.repaints() };
     if (now.changes !== shown.changes || now.repaints !== shown.repaints) {
       shown = now;
@@ -157,6 +162,7 @@
     endedBox.hidden = true;
     shown = { changes: core.changes(), repaints: core.repaints() };
     present(true);
+    tell("newGame");
     // The frame that first shows the title: its animation frame, once.
     if (!performance.getEntriesByName("title-first-frame").length) {
       requestAnimationFrame(() => performance.mark("title-first-frame"));
@@ -248,7 +254,7 @@
   canvas.addEventListener("mousedown", () => canvas.focus());
   window.addEventListener("pointerdown", (event) => {
     if (event.pointerType === "touch" &&
-      !event.target.closest("a, #under button, #under input, #under select, #ended button, #watch-end button")) {
+      !event.target.closest("a, #under button, #under input, #under select, #ended button, #watch-end button, #board button")) {
       canvas.focus();
     }
   });
@@ -330,6 +336,8 @@
       for (let i = 0; i < count && !ended; ++i) step();
     },
     get watch() { return watch; },
+    get today() { return today; },
+    get board() { return board; },
     get moduleMemory() { return core.memoryBytes(); },
     // The controllers read now, as between ticks (watching or after the end, on the test clock).
     readPads: () => gamepads.poll(),
@@ -340,6 +348,8 @@
     },
   };
 
+  let today = null;
+  let board = null;
   let firstSeed = clockSeed();
   if (params.has("seed")) {
     const asked = params.get("seed");
@@ -374,7 +384,10 @@
         name: () => `hekiraplane-${watch.active ? "watched" : seed}.keys`,
         done: () => canvas.focus(),
       });
-      newGame(firstSeed);
+      const on = (what, listener) => listeners[what].push(listener);
+      today = createToday({ core, params, say, on, seed: () => seed, play: (todaySeed) => newGame(todaySeed) });
+      board = createBoard({ core, watch, today, on, seed: () => seed, record: recordText, focusGame: () => canvas.focus() });
+      newGame(today.asked && askedSeed === null ? today.seed : firstSeed);
       keepOffline();
       watch.openFromAddress();
     }))
