@@ -103,6 +103,12 @@ int RunLoop(const LoopOptions& options) {
     if (!window) {
         return Fail(error);
     }
+    // Watching, the title bar says where the playback is; the picture stays the game's.
+    const auto showState = [&] {
+        if (options.Watch) {
+            window->SetCaption(MainForm::Caption + " - " + options.Watch->Status());
+        }
+    };
     // What the window shows, as MainForm::Changes() counted it, and whether
     // showing it failed.
     uint64_t shown = 0;
@@ -120,6 +126,7 @@ int RunLoop(const LoopOptions& options) {
     if (usable) {
         KeepOnScreen(*window, *usable, wanted, options.Scale);
     }
+    showState();
     if (options.OnShow) {
         options.OnShow();
     }
@@ -137,15 +144,17 @@ int RunLoop(const LoopOptions& options) {
     // Controllers end in the keyboard's keys.
     Pads pads;
     const Pad::Use padUse = options.Watch ? Pad::Use::Watch : Pad::Use::Play;
-    // A viewer's key: false when the viewer is done.
-    const auto steer = [&](int16_t code) {
-        switch (options.Watch->Press(code)) {
+    // A viewer's key-down (`repeat`: a held key's auto-repeat): false when
+    // the viewer is done.
+    const auto steer = [&](int16_t code, bool repeat) {
+        switch (options.Watch->Press(code, repeat)) {
             case Playback::Control::Quit:
                 return false;
             case Playback::Control::Speed:
             case Playback::Control::Paused:  // going on: the next tick a period from now
+            case Playback::Control::Seeking:
                 clock = TickClock(Clock::now(), period());
-                break;
+                [[fallthrough]];
             case Playback::Control::Stepped:
                 if (MainForm::Changes() != shown) {
                     repaint();
@@ -154,6 +163,7 @@ int RunLoop(const LoopOptions& options) {
             case Playback::Control::None:
                 break;
         }
+        showState();
         return true;
     };
     // Watching: the keys steer the playback, and the game never sees them.
@@ -165,12 +175,12 @@ int RunLoop(const LoopOptions& options) {
             return false;
         }
         for (const Gamepads::Event& pad : pads.Take(event, padUse)) {
-            if (pad.Down && !steer(pad.Code)) {
+            if (pad.Down && !steer(pad.Code, false)) {
                 return false;
             }
         }
         const auto key = FormKeyOf(event);
-        return !key || !key->Down || steer(key->Code);
+        return !key || !key->Down || steer(key->Code, event.key.repeat != 0);
     };
     // However the run ends from here on, its record ends with the ticks it ran.
     struct EndOfRecord {
@@ -244,6 +254,17 @@ int RunLoop(const LoopOptions& options) {
                 return 0;
             }
         }
+        if (options.Watch && options.Watch->Seeking()) {
+            // A slice of the seek, then the events again: a key can stop it.
+            if (options.Watch->Continue(Playback::Slice)) {
+                clock = TickClock(Clock::now(), period());
+            }
+            if (MainForm::Changes() != shown) {
+                repaint();
+            }
+            showState();
+            continue;
+        }
         if (options.Watch && !options.Watch->Playing()) {
             // Paused or played out: no tick to wait for, only the viewer's
             // keys (and a signal, seen within the wait).
@@ -262,6 +283,7 @@ int RunLoop(const LoopOptions& options) {
                 MainForm::Tick();
             } else if (options.Watch->Playing()) {
                 options.Watch->Next();
+                showState();
             }
             ++ticks;
             // A record played out stays on its last frame until the viewer is done.

@@ -130,18 +130,19 @@ one_version() { # DIST VERSION
   rm -rf "$unpacked"
   dpkg-deb -x "$dist/$deb" "$unpacked"
   for program in hekiraplane hekiraplane-replay; do
-    "$unpacked/usr/games/$program" --version | grep -qF "$version" ||
-      fail "$program --version does not say $version: $("$unpacked/usr/games/$program" --version)"
+    said=$("$unpacked/usr/games/$program" --version)
+    grep -qF "$version" <<<"$said" || fail "$program --version does not say $version: $said"
     page=$(zcat "$unpacked/usr/share/man/man6/$program.6.gz")
     head -1 <<<"$page" | grep -qF "\"HekiraPlane $version\"" || fail "$program.6's title line is not of $version: $(head -1 <<<"$page")"
   done
   properties=$(msiinfo export "$dist/$msi" Property)
   grep -qP "^ProductVersion\t$version\.0\r?$" <<<"$properties" || fail "the installer's ProductVersion is not $version.0"
   upgrade_code=$(grep -oP '^UpgradeCode\t\K\S+' <<<"$properties")
-  msiinfo export "$dist/$msi" Upgrade | grep -qP "^\Q$upgrade_code\E\t\t$version\.0\t\t\d+\t\tWIX_UPGRADE_DETECTED" ||
-    fail "the installer has no rule replacing earlier versions of $upgrade_code:" "$(msiinfo export "$dist/$msi" Upgrade)"
-  unzip -p "$dist/$zip" "hekiraplane-$version-windows-x86_64/README.txt" | head -1 | grep -qF "HekiraPlane $version for Windows" ||
-    fail "the zip's README.txt is not titled for $version"
+  upgrades=$(msiinfo export "$dist/$msi" Upgrade)
+  grep -qP "^\Q$upgrade_code\E\t\t$version\.0\t\t\d+\t\tWIX_UPGRADE_DETECTED" <<<"$upgrades" ||
+    fail "the installer has no rule replacing earlier versions of $upgrade_code:" "$upgrades"
+  readme=$(unzip -p "$dist/$zip" "hekiraplane-$version-windows-x86_64/README.txt")
+  head -1 <<<"$readme" | grep -qF "HekiraPlane $version for Windows" || fail "the zip's README.txt is not titled for $version"
   grep -qF "\"version\": \"$version\"" "$dist/site/downloads.json" || fail "the page's downloads are not of $version"
   caption=$(node -e '
     const [site] = process.argv.slice(1);
@@ -161,8 +162,8 @@ for program in hekiraplane hekiraplane-replay; do
 done
 
 # The site's address where a player reads where to play.
-unzip -p "$dist/$zip" "hekiraplane-$version-windows-x86_64/README.txt" | grep -qF "$site" ||
-  fail "the zip's README.txt does not name $site"
+readme=$(unzip -p "$dist/$zip" "hekiraplane-$version-windows-x86_64/README.txt")
+grep -qF "$site" <<<"$readme" || fail "the zip's README.txt does not name $site"
 if grep -q BuiltSite "$source/tools/replay.cpp"; then
   printf '# replay: --seed 9\n3 down space\n4 up space\n20 end\n' >"$work/run.keys"
   link=$("$work/deb-$version/usr/games/hekiraplane-replay" --link "$work/run.keys")

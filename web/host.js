@@ -1,5 +1,6 @@
 // The page host: runs the core's 60 ms tick, feeds it the keyboard, shows its
-// canvas with the labels drawn over it, and keeps the run as a key script.
+// canvas with the labels drawn over it, and has the module keep the run as a
+// key script, as the desktop's record writer does.
 "use strict";
 (function () {
   const help = document.getElementById("help");
@@ -37,7 +38,6 @@
   let core = null;
   let seed = 0;
   let ticks = 0;
-  let record = [];
   let held = new Set();
   let clock = null;
   let timer = 0;
@@ -154,7 +154,7 @@
     held = new Set();
     core.padForget();
     tapped = [];
-    record = [`# replay: --seed ${seed}`];
+    core.gameBegin(seed);
     seedShown.textContent = `\u00b7 seed ${seed}`;
     stats.tickTimes = [];
     core.start(seed);
@@ -179,12 +179,10 @@
     return next;
   }
 
-  function recordKey(down, code) {
-    record.push(`${ticks + 1} ${down ? "down" : "up"} ${scriptKeyName(code)}`);
-  }
+  const recordKey = (down, code) => core.gameKey(ticks + 1, down, code);
 
   // The record as the desktop's --record writes it, its last line the ticks so far.
-  const recordText = () => [...record, `${ticks} end`].join("\n") + "\n";
+  const recordText = () => core.gameText(ticks);
 
   // fromPad: a controller's key, already merged with the keyboard's.
   function release(code, shift, fromPad = false) {
@@ -378,14 +376,12 @@
         },
         onLeave: (runSeed) => newGame(runSeed === null ? newSeed() : runSeed),
       });
+      installWatchTouch({ watch, layout });
       createShare({
-        core,
         // The run so far, to the tick it has reached; a watched run as it is.
-        hold() {
-          if (watch.active) return;
-          const read = core.readRecord(recordText());
-          if (!read.ok) throw new Error(read.error);
-        },
+        link: (site) => (watch.active ? core.watchLink(site) : core.gameLink(site, ticks)),
+        text: () => (watch.active ? core.watchText() : recordText()),
+        name: () => `hekiraplane-${watch.active ? "watched" : seed}.keys`,
         done: () => canvas.focus(),
       });
       const on = (what, listener) => listeners[what].push(listener);

@@ -13,7 +13,7 @@ EMXX := NODE_PATH=/usr/share/nodejs em++
 WEB_CORE := $(wildcard platform/canvas*.cpp) platform/random.cpp \
   $(wildcard course/*.cpp shell/*.cpp scenes/*.cpp render/*.cpp) assets/Pictures.cpp
 # The one reader of records, the replay tool's, for watching runs.
-WEB_RECORDS := host/KeyScript.cpp host/RunLink.cpp
+WEB_RECORDS := host/KeyScript.cpp host/RunLink.cpp host/Playback.cpp
 # Today's course, from the date by the function every host uses.
 WEB_TODAY := host/Today.cpp web/TodayEntry.cpp
 # Controllers as the game's keys, by the desktop's own pieces.
@@ -27,13 +27,16 @@ web_space := $(subst ,, )
 WEB_EXPORTS := $(subst $(web_space),$(web_comma),$(addprefix _Hekira,Start KeyDown KeyUp Tick \
   TickInterval Canvas Changes Repaints LabelCount GetLabel Caption Ended Scene CanvasHash \
   CanvasRgba StateSize SaveState RestoreState RecordRead RecordError RecordErrorLine \
-  RecordHasSeed RecordSeed RecordHasEnd RecordEnd RecordEventCount RecordEventTick \
-  RecordEventKind RecordEventKey RecordFeed RecordLink RecordText TakeDamage TakenRects Rgba \
-  ValidDate TodaySeed) _malloc _free)
+  RecordHasSeed RecordSeed RecordEnd RecordEventCount RecordEventTick \
+  RecordEventKind RecordEventKey RecordFeed RecordLink TakeDamage TakenRects Rgba \
+  WatchOpen WatchClose WatchPress WatchNext WatchSeek WatchContinue WatchSetSpeed WatchTicks \
+  WatchLength WatchSeekTarget WatchPeriod WatchSpeedNumerator WatchSpeedDenominator WatchFlags \
+  WatchKeptBytes WatchKeptCount WatchLink WatchText WatchStatus GameBegin GameKey GameText GameLink \
+  RecordProblem ValidDate TodaySeed) _malloc _free)
 WEB_EXPORTS := $(WEB_EXPORTS),$(subst $(web_space),$(web_comma),$(addprefix _HekiraPad,Read Gone AllGone Events \
   Keyboard Forget))
 WEB_PAGE := index.html host.js core.js clock.js keys.js layout.js labels.js touch.js fullscreen.js \
-  offline.js watch.js share.js today.js board.js manifest.webmanifest LICENSE downloads.js downloads.json
+  offline.js watch.js watch-touch.js share.js today.js board.js manifest.webmanifest LICENSE downloads.js downloads.json
 WEB_PAGE += gamepad.js
 WEB_FONT := hekira-label-gothic.woff2
 # Drawn from the level plane by the desktop's icon tool.
@@ -76,7 +79,7 @@ $(WEB_DIR)/include/xxhash.h $(WEB_DIR)/include/stb_image.h:
 
 # One object per source, each with the headers it includes as its
 # dependencies. -msimd128 -msse2: the canvas's SSE2 loops as WebAssembly SIMD.
-WEB_SOURCES := $(WEB_CORE) $(WEB_RECORDS) $(WEB_TODAY) $(WEB_PADS) web/WebEntry.cpp web/RecordEntry.cpp \
+WEB_SOURCES := $(WEB_CORE) $(WEB_RECORDS) $(WEB_TODAY) $(WEB_PADS) web/WebEntry.cpp web/RecordEntry.cpp web/PlaybackEntry.cpp \
   $(WEB_DIR)/EmbeddedPictures.cpp
 WEB_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/obj/%.o,$(patsubst $(WEB_DIR)/%,%,$(WEB_SOURCES)))
 WEB_CXXFLAGS := -std=c++20 -O3 -Wall -Wextra -Werror -msimd128 -msse2 -I. -I$(WEB_DIR)/include \

@@ -101,6 +101,7 @@ public:
         // tick, which shows all that it would have: one present a tick.
         HekiraOnRepaint(nullptr, nullptr);
         clock_ = TickClock(TickClock::Clock::now(), Period());
+        ShowState();
         ShowWindow(window_, SW_SHOW);
         Present();
         const int status = Loop();
@@ -120,18 +121,19 @@ private:
     }
 
     // Watching: the viewer's keys steer the playback and never reach the game.
-    void Steer(bool down, int32_t key) {
+    void Steer(bool down, int32_t key, bool repeat) {
         if (!down) {
             return;
         }
-        switch (options_.Watch->Press(static_cast<int16_t>(key))) {
+        switch (options_.Watch->Press(static_cast<int16_t>(key), repeat)) {
             case Playback::Control::Quit:
                 DestroyWindow(window_);
-                break;
+                return;
             case Playback::Control::Speed:
+            case Playback::Control::Seeking:
                 clock_ = TickClock(TickClock::Clock::now(), Period());
                 timerSet_ = false;  // a deadline of the new period
-                break;
+                [[fallthrough]];
             case Playback::Control::Stepped:
                 if (HekiraChanges() != shown_) {
                     Present();
@@ -141,6 +143,37 @@ private:
             case Playback::Control::None:
                 break;
         }
+        ShowState();
+    }
+
+    // Watching, the title bar says where the playback is; the picture
+    // stays the game's.
+    void ShowState() {
+        if (!options_.Watch || !window_) {
+            return;
+        }
+        const std::string caption = std::string(HekiraCaption()) + " - " + options_.Watch->Status();
+        if (caption != caption_) {
+            caption_ = caption;
+            SetWindowTextW(window_, Wide(caption.c_str()).c_str());
+        }
+    }
+
+    // A slice of a seek between two looks at the messages, so that a key
+    // can stop it; true while there is one.
+    bool SeekSlice() {
+        if (!options_.Watch || !options_.Watch->Seeking()) {
+            return false;
+        }
+        if (options_.Watch->Continue(Playback::Slice)) {
+            clock_ = TickClock(TickClock::Clock::now(), Period());
+            timerSet_ = false;
+        }
+        if (HekiraChanges() != shown_) {
+            Present();
+        }
+        ShowState();
+        return true;
     }
 
     int Fail(const std::string& message) {
@@ -223,6 +256,9 @@ private:
                     return 0;
                 }
             }
+            if (SeekSlice()) {
+                continue;
+            }
             if (TickIfDue()) {
                 if (Ended() || limitReached_) {
                     DestroyWindow(window_);
@@ -272,6 +308,7 @@ private:
             HekiraTick();
         } else if (options_.Watch->Playing()) {
             options_.Watch->Next();
+            ShowState();
         }
         ++ticks_;
         if (Ended()) {
@@ -418,10 +455,10 @@ private:
         Place();
     }
 
-    void Key(bool down, WPARAM code) {
+    void Key(bool down, WPARAM code, bool repeat = false) {
         const auto key = static_cast<int32_t>(code & 0xFF);
         if (options_.Watch) {
-            Steer(down, key);
+            Steer(down, key, repeat);
             return;
         }
         held_[static_cast<size_t>(key)] = down;
@@ -484,7 +521,7 @@ private:
                 return;
             }
             if (options_.Watch) {
-                Steer(event.Down, event.Code);
+                Steer(event.Down, event.Code, false);  // a controller sends edges alone
                 continue;
             }
             if (options_.Record) {
@@ -507,7 +544,7 @@ private:
         switch (message) {
             case WM_KEYDOWN:
             case WM_KEYUP:
-                Key(message == WM_KEYDOWN, wParam);
+                Key(message == WM_KEYDOWN, wParam, Repeated(lParam));
                 if (message == WM_KEYDOWN && wParam == VK_F11 && !Repeated(lParam)) {
                     SwitchFullScreen();
                 }
@@ -518,7 +555,7 @@ private:
                 // Windows does not take Alt or F10 into a menu of the window,
                 // which would swallow the next key. Alt+F4 still closes, and
                 // Alt+Space opens the window's menu.
-                Key(message == WM_SYSKEYDOWN, wParam);
+                Key(message == WM_SYSKEYDOWN, wParam, Repeated(lParam));
                 if (message == WM_SYSKEYDOWN && !Repeated(lParam)) {
                     if (wParam == VK_RETURN) {
                         SwitchFullScreen();
@@ -617,6 +654,7 @@ private:
     HWND window_ = nullptr;
     HDC dc_ = nullptr;  // the window's own (CS_OWNDC)
     uint32_t shown_ = 0;
+    std::string caption_;  // what the title bar says while watching
     int64_t ticks_ = 0;
     bool limitReached_ = false;
     bool timerSet_ = false;  // the timer is set for the clock's deadline
