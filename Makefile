@@ -7,7 +7,8 @@ PREFIX ?= /usr/local
 MAKEFLAGS += --no-print-directory
 
 .PHONY: run test core-check deps configure build build-asan bench robustness scenarios-regenerate \
-	pictures format install uninstall deb deps-run deps-web deps-windows deps-deb deps-test
+	pictures format install uninstall deb deps-run deps-web deps-windows deps-deb deps-board deps-test \
+	release deps-release
 
 # The game and its small replay tool: no test or benchmark is built before the
 # window appears.
@@ -29,7 +30,7 @@ core-check:
 # Each target installs what it needs and no more (scripts/install-deps names
 # every list); make test installs them all.
 deps: deps-test
-deps-run deps-web deps-windows deps-deb deps-test:
+deps-run deps-web deps-windows deps-deb deps-board deps-release deps-test:
 	@scripts/install-deps $(@:deps-%=%)
 
 configure:
@@ -104,3 +105,9 @@ windows: deps-windows configure
 	@scripts/build build-windows -j $(JOBS)
 test: windows
 bench: windows
+
+# Every download and the page, built from the commit into dist/ with their
+# checksums, the same byte for byte when built again (scripts/release).
+# SITE_URL=https://.../ is where the page is published.
+release: deps-release
+	@scripts/release "$(SITE_URL)"

@@ -38,6 +38,7 @@ std::unique_ptr<GameWindow> GameWindow::Create(const std::string& caption, int s
         error = "cannot create the game's window" + SdlSays();
         return nullptr;
     }
+    game->caption_ = caption;
     if (!game->UseSurface() && !game->UseRenderer(error)) {
         return nullptr;
     }
@@ -87,6 +88,13 @@ GameWindow::~GameWindow() {
 
 void GameWindow::Show() {
     SDL_ShowWindow(window_);
+}
+
+void GameWindow::SetCaption(const std::string& caption) {
+    if (caption != caption_) {
+        caption_ = caption;
+        SDL_SetWindowTitle(window_, caption_.c_str());
+    }
 }
 
 FrameExtents GameWindow::Frame() const {

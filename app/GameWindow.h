@@ -37,6 +37,9 @@ public:
 
     void Show();
 
+    // The window's title bar, set only when it says something new.
+    void SetCaption(const std::string& caption);
+
     // The window manager's frame around the shown window (none: all 0).
     FrameExtents Frame() const;
 
@@ -83,6 +86,7 @@ private:
     bool SwitchFullScreen();
 
     SDL_Window* window_ = nullptr;
+    std::string caption_;
     bool fullScreen_ = false;
     // Without a window manager the window covers the screen by itself, and
     // goes back here after.

@@ -12,6 +12,7 @@
 
 #include "app/Events.h"
 #include "app/GameWindow.h"
+#include "app/Pads.h"
 #include "app/Signals.h"
 #include "app/Video.h"
 #include "app/WindowFit.h"
@@ -60,6 +61,9 @@ void KeepOnScreen(GameWindow& window, const SDL_Rect& usable, int wanted, int as
 
 int RunLoop(const LoopOptions& options) {
     Common::ResetRun();
+    if (options.Seed) {
+        Random::FixSeed(*options.Seed);
+    }
     if (options.Record) {
         Random::FixSeed(options.Record->Seed());
     }
@@ -99,6 +103,12 @@ int RunLoop(const LoopOptions& options) {
     if (!window) {
         return Fail(error);
     }
+    // Watching, the title bar says where the playback is; the picture stays the game's.
+    const auto showState = [&] {
+        if (options.Watch) {
+            window->SetCaption(MainForm::Caption + " - " + options.Watch->Status());
+        }
+    };
     // What the window shows, as MainForm::Changes() counted it, and whether
     // showing it failed.
     uint64_t shown = 0;
@@ -116,6 +126,7 @@ int RunLoop(const LoopOptions& options) {
     if (usable) {
         KeepOnScreen(*window, *usable, wanted, options.Scale);
     }
+    showState();
     if (options.OnShow) {
         options.OnShow();
     }
@@ -130,25 +141,20 @@ int RunLoop(const LoopOptions& options) {
 
     // Ticks run so far: the events in between belong to the next one.
     int64_t ticks = 0;
-    // Watching: the keys steer the playback, and the game never sees them.
-    const auto watch = [&](const SDL_Event& event) {
-        if (window->Notice(event)) {
-            repaint();
-        }
-        if (Deliver(event, false) == EventOutcome::Closed) {
-            return false;
-        }
-        const auto key = FormKeyOf(event);
-        if (!key || !key->Down) {
-            return true;
-        }
-        switch (options.Watch->Press(key->Code)) {
+    // Controllers end in the keyboard's keys.
+    Pads pads;
+    const Pad::Use padUse = options.Watch ? Pad::Use::Watch : Pad::Use::Play;
+    // A viewer's key-down (`repeat`: a held key's auto-repeat): false when
+    // the viewer is done.
+    const auto steer = [&](int16_t code, bool repeat) {
+        switch (options.Watch->Press(code, repeat)) {
             case Playback::Control::Quit:
                 return false;
             case Playback::Control::Speed:
             case Playback::Control::Paused:  // going on: the next tick a period from now
+            case Playback::Control::Seeking:
                 clock = TickClock(Clock::now(), period());
-                break;
+                [[fallthrough]];
             case Playback::Control::Stepped:
                 if (MainForm::Changes() != shown) {
                     repaint();
@@ -157,7 +163,24 @@ int RunLoop(const LoopOptions& options) {
             case Playback::Control::None:
                 break;
         }
+        showState();
         return true;
+    };
+    // Watching: the keys steer the playback, and the game never sees them.
+    const auto watch = [&](const SDL_Event& event) {
+        if (window->Notice(event)) {
+            repaint();
+        }
+        if (Deliver(event, false) == EventOutcome::Closed) {
+            return false;
+        }
+        for (const Gamepads::Event& pad : pads.Take(event, padUse)) {
+            if (pad.Down && !steer(pad.Code, false)) {
+                return false;
+            }
+        }
+        const auto key = FormKeyOf(event);
+        return !key || !key->Down || steer(key->Code, event.key.repeat != 0);
     };
     // However the run ends from here on, its record ends with the ticks it ran.
     struct EndOfRecord {
@@ -179,12 +202,28 @@ int RunLoop(const LoopOptions& options) {
         if (window->Notice(event)) {
             repaint();
         }
-        const EventOutcome outcome = Deliver(event);
+        // A key still held on a controller stays down when the keyboard lets go.
+        const auto key = FormKeyOf(event);
+        const bool toForm = !key || pads.Keyboard(key->Code, key->Down);
+        const EventOutcome outcome = Deliver(event, toForm);
         if (options.Record) {
-            if (const auto key = FormKeyOf(event)) {
+            if (key && toForm) {
                 options.Record->Key(ticks + 1, key->Down, key->Code);
             } else if (outcome == EventOutcome::Closed) {
                 options.Record->Close(ticks + 1);
+            }
+        }
+        for (const Gamepads::Event& pad : pads.Take(event, padUse)) {
+            if (options.Record) {
+                options.Record->Key(ticks + 1, pad.Down, pad.Code);
+            }
+            if (pad.Down) {
+                MainForm::KeyDown(pad.Code, 0);
+            } else {
+                MainForm::KeyUp(pad.Code, 0);
+            }
+            if (MainForm::Ended) {
+                break;
             }
         }
         switch (outcome) {
@@ -215,6 +254,17 @@ int RunLoop(const LoopOptions& options) {
                 return 0;
             }
         }
+        if (options.Watch && options.Watch->Seeking()) {
+            // A slice of the seek, then the events again: a key can stop it.
+            if (options.Watch->Continue(Playback::Slice)) {
+                clock = TickClock(Clock::now(), period());
+            }
+            if (MainForm::Changes() != shown) {
+                repaint();
+            }
+            showState();
+            continue;
+        }
         if (options.Watch && !options.Watch->Playing()) {
             // Paused or played out: no tick to wait for, only the viewer's
             // keys (and a signal, seen within the wait).
@@ -233,6 +283,7 @@ int RunLoop(const LoopOptions& options) {
                 MainForm::Tick();
             } else if (options.Watch->Playing()) {
                 options.Watch->Next();
+                showState();
             }
             ++ticks;
             // A record played out stays on its last frame until the viewer is done.

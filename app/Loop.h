@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class KeyRecord;
 class Playback;
@@ -14,6 +15,7 @@ struct LoopOptions {
     std::function<void()> OnShow;  // called once the window is shown: the game has started
     int Scale = 0;              // the window at this many times the client size; 0: the desktop's
     Playback* Watch = nullptr;  // plays this record back, the keys steering it; null: play
+    std::optional<uint32_t> Seed;  // the course's seed; none: the clock's (or the record's)
 };
 
 // Opens the display and the window, runs the game and returns the process

@@ -9,6 +9,7 @@
 #include "host/Copyright.h"
 #include "host/KeyRecord.h"
 #include "host/Playback.h"
+#include "host/Today.h"
 #include "platform/random.h"
 
 namespace {
@@ -20,9 +21,9 @@ constexpr int BadArguments = 2;
 
 constexpr char ExitStatuses[] =
     "Exit status: 0 the game ended, 1 it could not start or the record could not be\n"
-    "written whole, 2 bad arguments, a record file that cannot be made or a record\n"
-    "to watch that cannot be read, 128+N ended by signal N (SIGINT, SIGTERM, SIGHUP;\n"
-    "the record is kept).\n";
+    "written whole, 2 bad arguments, a bad HEKIRA_DATE, a record file that cannot be\n"
+    "made or a record to watch that cannot be read, 128+N ended by signal N\n"
+    "(SIGINT, SIGTERM, SIGHUP; the record is kept).\n";
 
 void Complain(const std::string& message) {
     std::fprintf(stderr, "hekiraplane: %s\n", message.c_str());
@@ -69,11 +70,23 @@ int main(int argc, char** argv) {
         }
         options.Watch = &*playback;
     }
+    if (line.Today) {
+        CivilDate date;
+        if (auto error = TodayDate(date)) {
+            Complain(*error);
+            return BadArguments;
+        }
+        options.Seed = TodaySeed(date.Year, date.Month, date.Day);
+        // Told, so that a player can name the day's course to another; on
+        // stderr, as stdout may be the record.
+        std::fprintf(stderr, "hekiraplane: today's course, %s: seed %u\n", FormatDate(date).c_str(),
+                     static_cast<unsigned>(*options.Seed));
+    }
     std::unique_ptr<KeyRecord> record;
     if (!line.RecordPath.empty()) {
-        // The run's seed, chosen here so that the record can name it: the
-        // course is the one the clock would have given.
-        const uint32_t seed = Random::SeedOf(Random::SecondsSinceMidnight());
+        // The run's seed, chosen here so that the record can name it: today's
+        // course, or the one the clock would have given.
+        const uint32_t seed = options.Seed.value_or(Random::SeedOf(Random::SecondsSinceMidnight()));
         std::string error;
         record = KeyRecord::Open(line.RecordPath, seed, error);
         if (!record) {

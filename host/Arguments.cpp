@@ -30,6 +30,18 @@ std::optional<std::string> ParseArguments(int argc, char** argv,
             }
             return "unknown argument " + Quoted(argument) + " (see --help)";
         }
+        if (option->Value == nullptr) {
+            if (equals != std::string::npos) {
+                return Quoted(argument) + ": " + name + " takes no value";
+            }
+            if (option->Times == ValueOption::Once && !given.insert(option->Name).second) {
+                return name + " is given twice";
+            }
+            if (auto problem = option->Take("")) {
+                return name + ": " + *problem;
+            }
+            continue;
+        }
         std::string value;
         if (equals != std::string::npos) {
             value = argument.substr(equals + 1);

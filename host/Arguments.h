@@ -1,6 +1,7 @@
 // The command line of the game and of the replay tool, read by the same rules:
 // "-h" and "--help", "--version", options that take a value as "--name VALUE"
-// or "--name=VALUE", and a single-valued option refused when given twice.
+// or "--name=VALUE", switches that take none, and a single-valued option
+// refused when given twice.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,7 @@ using TakeValue = std::function<std::optional<std::string>(const std::string& va
 
 struct ValueOption {
     const char* Name;   // "--record"
-    const char* Value;  // how messages name its value: "FILE"
+    const char* Value;  // how messages name its value: "FILE"; null: a switch, which takes none
     enum Count { Once, Repeatable } Times;
     TakeValue Take;
 };
@@ -34,6 +35,14 @@ std::optional<std::string> ParseArguments(int argc, char** argv,
 inline TakeValue Store(std::string& into) {
     return [&into](const std::string& value) -> std::optional<std::string> {
         into = value;
+        return std::nullopt;
+    };
+}
+
+// A switch: set when given.
+inline TakeValue Set(bool& into) {
+    return [&into](const std::string&) -> std::optional<std::string> {
+        into = true;
         return std::nullopt;
     };
 }

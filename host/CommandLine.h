@@ -11,6 +11,7 @@ struct CommandLine {
     std::string RecordPath;  // empty: no record; "-": standard output
     std::string WatchPath;   // empty: play; else the record (or link) to watch
     int Scale = 0;           // the window at this many times 640 x 480; 0: the desktop's scale
+    bool Today = false;      // today's course (host/Today.h) instead of the clock's
 };
 
 inline constexpr int MaxScale = 16;
@@ -18,7 +19,7 @@ inline constexpr int MaxScale = 16;
 // What every host's game does with its options; each host adds the exit
 // statuses that it has.
 inline constexpr const char* Help =
-    "usage: hekiraplane [--record FILE|-] [--scale N]\n"
+    "usage: hekiraplane [--today] [--record FILE|-] [--scale N]\n"
     "       hekiraplane --watch FILE|-|LINK [--scale N]\n"
     "       hekiraplane -h | --help | --version\n"
     "\n"
@@ -26,6 +27,9 @@ inline constexpr const char* Help =
     "a game on the title). Esc: back to the title (and quit from the title).\n"
     "F11 or Alt+Enter: full screen on and off.\n"
     "\n"
+    "  --today          play today's course: the same course for everyone all day,\n"
+    "                   its seed made from the UTC date (or from HEKIRA_DATE, set to\n"
+    "                   YYYY-MM-DD, for that day's); its date and seed go to stderr\n"
     "  --record FILE|-  also write this run's keys to FILE (or standard output), as a\n"
     "                   key script that hekiraplane-replay plays again (its first\n"
     "                   line holds the seed); FILE is replaced when the game ends\n"

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,7 +151,7 @@ TEST_F(CommandLine, HelpNamesEveryOptionAndTheExitStatuses) {
         std::vector<std::string> told;
     };
     const Case cases[] = {
-        {Game, {"--record FILE|-", "-h, --help", "--version", "128+N"}},
+        {Game, {"--record FILE|-", "--today", "HEKIRA_DATE", "-h, --help", "--version", "128+N"}},
         {Tool,
          {"--seed N", "--keys FILE|-", "--ticks N", "--trace FILE|-", "--course FILE|-",
           "--shot T:FILE.png", "-h, --help", "--version", "128+N"}},
@@ -263,6 +264,49 @@ TEST_F(CommandLine, ARecordToWatchIsReadBeforeTheWindow) {
         EXPECT_EQ(stderr_.substr(0, c.Err.size()), c.Err) << stderr_;
     }
     EXPECT_FALSE(fs::exists(Path("new.keys")));
+}
+
+}  // namespace
+
+namespace {
+
+// --today takes its day from HEKIRA_DATE (else the UTC date), tells the seed
+// before the window, and goes with a record but not with a playback.
+TEST_F(CommandLine, TodaysCourseIsReadAndToldBeforeTheWindow) {
+    const struct {
+        std::string Before, Args;
+        int Status;
+        std::string Err;  // what stderr begins with
+    } cases[] = {
+        {"HEKIRA_DATE=2027-01-04", "--today", 1,
+         "hekiraplane: today's course, 2027-01-04: seed 4057124516\n"
+         "hekiraplane: cannot open a display"},
+        {"HEKIRA_DATE=2028-02-29", "--record new.keys --today", 1,
+         "hekiraplane: today's course, 2028-02-29: seed "},
+        {"HEKIRA_DATE=2027-02-29", "--today", 2,
+         "hekiraplane: HEKIRA_DATE '2027-02-29' is not a date YYYY-MM-DD\n"},
+        {"HEKIRA_DATE=yesterday", "--today --record new.keys", 2,
+         "hekiraplane: HEKIRA_DATE 'yesterday' is not a date YYYY-MM-DD\n"},
+        {"", "--today=1", 2, "hekiraplane: '--today=1': --today takes no value\n"},
+        {"", "--today --today", 2, "hekiraplane: --today is given twice\n"},
+        {"", "--today --watch x.keys", 2,
+         "hekiraplane: --watch plays a record back on its own seed: --today does not go with "
+         "it\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Before + " " + c.Args);
+        EXPECT_EQ(Run(Game, c.Args, "", c.Before), c.Status);
+        EXPECT_EQ(stderr_.substr(0, c.Err.size()), c.Err) << stderr_;
+        EXPECT_EQ(stdout_, "");
+        // The game never started: no record.
+        EXPECT_EQ(Files(), std::vector<std::string>{});
+    }
+    // Without HEKIRA_DATE, the UTC date now.
+    EXPECT_EQ(Run(Game, "--today", "", "-u HEKIRA_DATE"), 1);
+    EXPECT_TRUE(std::regex_search(
+        stderr_,
+        std::regex("^hekiraplane: today's course, [0-9]{4}-[0-9]{2}-[0-9]{2}: seed [0-9]+\n")))
+        << stderr_;
 }
 
 }  // namespace

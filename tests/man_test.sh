@@ -10,7 +10,10 @@ fail() {
   exit 1
 }
 
-for pair in hekiraplane:hekiraplane-replay hekiraplane-replay:hekiraplane; do
+pairs=(hekiraplane:hekiraplane-replay hekiraplane-replay:hekiraplane)
+# The board's server is built only where its libraries are.
+[[ -x $build/hekiraplane-board ]] && pairs+=(hekiraplane-board:hekiraplane-replay)
+for pair in "${pairs[@]}"; do
   program=${pair%:*} other=${pair#*:}
   page=$source/packaging/$program.6
   for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" EXAMPLES "SEE ALSO" BUGS COPYRIGHT; do
@@ -36,4 +39,4 @@ for pair in hekiraplane:hekiraplane-replay hekiraplane-replay:hekiraplane; do
   warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "man warns of $page:" "$warnings"
 done
-echo "both manual pages give each of their programs' options an item"
+echo "the manual pages give each of their programs' options an item"

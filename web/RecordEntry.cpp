@@ -1,6 +1,7 @@
 // The page's one reader of records: a record file's text or a run link read
 // by the very code the replay tool reads them with, held here for watching,
 // its events fed to the game tick by tick, and a record's link made.
+// Watching it is PlaybackEntry.cpp's.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -11,15 +12,20 @@
 #include "host/KeyScript.h"
 #include "host/RunLink.h"
 #include "shell/GameCore.h"
+#include "web/Records.h"
 
 namespace {
 
 KeyScript record;
 std::string problem;
 int32_t problemLine;
-std::string made;  // the last link or text handed out
+std::string made;  // the last link handed out
 
 }  // namespace
+
+KeyScript& RecordRead() {
+    return record;
+}
 
 extern "C" {
 
@@ -35,6 +41,13 @@ EMSCRIPTEN_KEEPALIVE int32_t HekiraRecordRead(const char* bytes, uint32_t size) 
     }
     const std::string_view text(bytes ? bytes : "", bytes ? size : 0);
     KeyScript read;
+    // A line holds one event at most: room for them all at once, where
+    // growing one by one would hold the old and the new room together,
+    // about three times the events' own bytes at the peak, in a memory that
+    // never shrinks.
+    if (!HoldsLink(text)) {
+        read.Events.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    }
     if (!ParseRecord(text, read, problem)) {
         // "line N: ...". Read without sscanf, which would bring the whole of
         // scanf into the module (10 KB of the page's download).
@@ -65,10 +78,6 @@ EMSCRIPTEN_KEEPALIVE int32_t HekiraRecordHasSeed(void) {
 
 EMSCRIPTEN_KEEPALIVE uint32_t HekiraRecordSeed(void) {
     return record.Seed.value_or(0);
-}
-
-EMSCRIPTEN_KEEPALIVE int32_t HekiraRecordHasEnd(void) {
-    return record.End.has_value();
 }
 
 // The ticks the run played: its end line's, else its last event's tick.
@@ -142,13 +151,6 @@ EMSCRIPTEN_KEEPALIVE const char* HekiraRecordLink(const char* site) {
         problem = *why;
         return nullptr;
     }
-    return made.c_str();
-}
-
-// The record as a key script, as the desktop game writes one. Valid until
-// the next call.
-EMSCRIPTEN_KEEPALIVE const char* HekiraRecordText(void) {
-    made = KeyScriptText(record);
     return made.c_str();
 }
 }

@@ -5,9 +5,18 @@
 const CanvasWidth = 640;
 const CanvasHeight = 480;
 
+// What a viewer's key did, in the playback's own order.
+const WatchControl = ["none", "quit", "speed", "paused", "stepped", "seeking"];
+
 function wrapCore(m) {
   const label = m._malloc(48); // one HekiraLabel: twelve 32-bit fields
   let picture = null;
+  const padEvents = (count) => {
+    const at = m._HekiraPadEvents() >> 2;
+    const out = [];
+    for (let i = 0; i < count; ++i) out.push({ code: m.HEAP32[at + 2 * i], down: m.HEAP32[at + 2 * i + 1] !== 0 });
+    return out;
+  };
   const core = {
     start: (seed) => m._HekiraStart(seed >>> 0),
     keyDown: (code, shift) => m._HekiraKeyDown(code, shift),
@@ -88,8 +97,26 @@ function wrapCore(m) {
       if (ok) return { ok };
       return { ok, error: m.UTF8ToString(m._HekiraRecordError()), line: m._HekiraRecordErrorLine() };
     },
+    // The same for a File, read straight into the module's memory a piece
+    // at a time: the page never holds the whole of it itself.
+    async readRecordFile(file, piece = 1 << 20) {
+      const at = m._malloc(Math.max(1, file.size));
+      try {
+        for (let from = 0; from < file.size; from += piece) {
+          const bytes = new Uint8Array(await file.slice(from, from + piece).arrayBuffer());
+          m.HEAPU8.set(bytes, at + from);
+        }
+        const ok = m._HekiraRecordRead(at, file.size) !== 0;
+        if (ok) return { ok };
+        return { ok, error: m.UTF8ToString(m._HekiraRecordError()), line: m._HekiraRecordErrorLine() };
+      } finally {
+        m._free(at);
+      }
+    },
+    // The seed of the record read; null when it names none.
+    recordSeed: () => (m._HekiraRecordHasSeed() ? m._HekiraRecordSeed() >>> 0 : null),
     // The record read: its seed (null when it names none), the ticks it
-    // played, whether it has an end line, and its events.
+    // played, and its events.
     record() {
       const kinds = ["down", "up", "close"];
       const events = [];
@@ -103,7 +130,6 @@ function wrapCore(m) {
       return {
         seed: m._HekiraRecordHasSeed() ? m._HekiraRecordSeed() >>> 0 : null,
         end: m._HekiraRecordEnd(),
-        hasEnd: m._HekiraRecordHasEnd() !== 0,
         events,
       };
     },
@@ -121,9 +147,67 @@ function wrapCore(m) {
       if (!link) throw new Error(m.UTF8ToString(m._HekiraRecordError()));
       return m.UTF8ToString(link);
     },
-    // The record as a key script's text, as the desktop game writes one.
-    recordText: () => m.UTF8ToString(m._HekiraRecordText()),
+
+    // Watching the record read, by the playback every host runs: false when
+    // it names no seed.
+    watchOpen: () => m._HekiraWatchOpen() !== 0,
+    watchClose: () => m._HekiraWatchClose(),
+    // A viewer's key-down (a virtual-key code): what it did, one of
+    // WatchControl's names.
+    watchPress: (code, repeat) => WatchControl[m._HekiraWatchPress(code, repeat ? 1 : 0)],
+    watchNext: () => m._HekiraWatchNext(),
+    watchSeek: (tick) => m._HekiraWatchSeek(tick),
+    // Runs the seek on for about `ms`; true once it is done.
+    watchContinue: (ms) => m._HekiraWatchContinue(ms) !== 0,
+    watchSetSpeed: (speed) => m._HekiraWatchSetSpeed(speed >= 1 ? speed : 1, speed >= 1 ? 1 : Math.round(1 / speed)) !== 0,
+    watchState() {
+      const flags = m._HekiraWatchFlags();
+      const n = m._HekiraWatchSpeedNumerator(), d = m._HekiraWatchSpeedDenominator();
+      return {
+        tick: m._HekiraWatchTicks(), length: m._HekiraWatchLength(), target: m._HekiraWatchSeekTarget(),
+        paused: (flags & 1) !== 0, playing: (flags & 2) !== 0, over: (flags & 4) !== 0, seeking: (flags & 8) !== 0,
+        speed: n / d, period: m._HekiraWatchPeriod(),
+      };
+    },
+    watchStatus: () => m.UTF8ToString(m._HekiraWatchStatus()),
+    // The snapshots the playback keeps: their count and bytes.
+    watchKept: () => ({ count: m._HekiraWatchKeptCount(), bytes: m._HekiraWatchKeptBytes() }),
+    watchLink: (site = "") => withString(site, (at) => m._HekiraWatchLink(at)),
+    watchText: () => m.UTF8ToString(m._HekiraWatchText()),
+
+    // The page's own game as the desktop records one: begun on a seed, each
+    // key event before its tick; its text and its link after `ticks` ticks.
+    gameBegin: (seed) => m._HekiraGameBegin(seed >>> 0),
+    gameKey: (tick, down, code) => m._HekiraGameKey(tick, down ? 1 : 0, code),
+    gameText: (ticks) => m.UTF8ToString(m._HekiraGameText(ticks)),
+    gameLink: (site, ticks) => withString(site, (at) => m._HekiraGameLink(at, ticks)),
+    // Today's course on a UTC date (host/Today.h): null for a date that is
+    // not a real one.
+    todaySeed: (year, month, day) =>
+      (m._HekiraValidDate(year, month, day) ? m._HekiraTodaySeed(year, month, day) >>> 0 : null),
+
+    // Controllers, merged with the keyboard as on the desktop (gamepad.js).
+    // A pad's state read, a pad gone, every pad gone: the game's key events,
+    // [{ code, down }...] in order.
+    padRead: (pad, buttons, stickY, watching) =>
+      padEvents(m._HekiraPadRead(pad, buttons >>> 0, stickY, watching ? 1 : 0)),
+    padGone: (pad) => padEvents(m._HekiraPadGone(pad)),
+    padAllGone: () => padEvents(m._HekiraPadAllGone()),
+    // A key of the keyboard or the touch controls: whether the game gets it
+    // (not an up while a pad holds the key).
+    padKeyboard: (code, down) => m._HekiraPadKeyboard(code, down ? 1 : 0) !== 0,
+    padForget: () => m._HekiraPadForget(),
   };
+  // A made link, or an Error saying why it cannot be made.
+  function withString(text, make) {
+    const size = m.lengthBytesUTF8(text) + 1;
+    const at = m._malloc(size);
+    m.stringToUTF8(text, at, size);
+    const made = make(at);
+    m._free(at);
+    if (!made) throw new Error(m.UTF8ToString(m._HekiraRecordProblem()));
+    return m.UTF8ToString(made);
+  }
   return core;
 }
 

@@ -1,5 +1,6 @@
 // The page host: runs the core's 60 ms tick, feeds it the keyboard, shows its
-// canvas with the labels drawn over it, and keeps the run as a key script.
+// canvas with the labels drawn over it, and has the module keep the run as a
+// key script, as the desktop's record writer does.
 "use strict";
 (function () {
   const help = document.getElementById("help");
@@ -37,7 +38,6 @@
   let core = null;
   let seed = 0;
   let ticks = 0;
-  let record = [];
   let held = new Set();
   let clock = null;
   let timer = 0;
@@ -57,6 +57,10 @@
   let tapped = [];
   // The ticks run when each control was last touched down.
   const fingerDown = new Map();
+  // What the page's other parts (today's course, the board) hear: each tick
+  // run, each new game.
+  const listeners = { tick: [], newGame: [] };
+  const tell = (what) => listeners[what].forEach((listener) => listener());
 
   function clockSeed() {
     return (Date.now() ^ Math.floor(performance.now() * 1000)) >>> 0;
@@ -88,6 +92,8 @@
   // One tick; the page shows it only when the canvas or a label changed, or
   // the game asked for a repaint.
   function step() {
+    // The controllers as the tick begins: their keys come before it, as the keyboard's do.
+    gamepads.poll();
     core.tick();
     ticks++;
     // The desktop program would be gone: nothing more is shown.
@@ -97,6 +103,7 @@
     }
     for (const code of tapped) if (held.has(code)) release(code, 0);
     tapped = [];
+    tell("tick");
     const now = { changes: core.changes(), repaints: core.repaints() };
     if (now.changes !== shown.changes || now.repaints !== shown.repaints) {
       shown = now;
@@ -145,8 +152,9 @@
     ticks = 0;
     ended = false;
     held = new Set();
+    core.padForget();
     tapped = [];
-    record = [`# replay: --seed ${seed}`];
+    core.gameBegin(seed);
     seedShown.textContent = `\u00b7 seed ${seed}`;
     stats.tickTimes = [];
     core.start(seed);
@@ -154,6 +162,7 @@
     endedBox.hidden = true;
     shown = { changes: core.changes(), repaints: core.repaints() };
     present(true);
+    tell("newGame");
     // The frame that first shows the title: its animation frame, once.
     if (!performance.getEntriesByName("title-first-frame").length) {
       requestAnimationFrame(() => performance.mark("title-first-frame"));
@@ -170,14 +179,14 @@
     return next;
   }
 
-  function recordKey(down, code) {
-    record.push(`${ticks + 1} ${down ? "down" : "up"} ${scriptKeyName(code)}`);
-  }
+  const recordKey = (down, code) => core.gameKey(ticks + 1, down, code);
 
   // The record as the desktop's --record writes it, its last line the ticks so far.
-  const recordText = () => [...record, `${ticks} end`].join("\n") + "\n";
+  const recordText = () => core.gameText(ticks);
 
-  function release(code, shift) {
+  // fromPad: a controller's key, already merged with the keyboard's.
+  function release(code, shift, fromPad = false) {
+    if (!fromPad && !core.padKeyboard(code, false)) return; // a controller holds it still
     held.delete(code);
     recordKey(false, code);
     core.keyUp(code, shift);
@@ -185,11 +194,12 @@
 
   // A key for the game: Space after the end starts a new game (a first
   // press, not the held key's auto-repeat).
-  function press(code, shift, repeat) {
+  function press(code, shift, repeat, fromPad = false) {
     if (ended) {
       if (code === 32 && !repeat) newGame(newSeed());
       return;
     }
+    if (!fromPad) core.padKeyboard(code, true);
     held.add(code);
     recordKey(true, code); // an auto-repeat too, as the desktop's record has it
     core.keyDown(code, shift);
@@ -244,7 +254,7 @@
   canvas.addEventListener("mousedown", () => canvas.focus());
   window.addEventListener("pointerdown", (event) => {
     if (event.pointerType === "touch" &&
-      !event.target.closest("a, #under button, #under input, #under select, #ended button, #watch-end button")) {
+      !event.target.closest("a, #under button, #under input, #under select, #ended button, #watch-end button, #board button")) {
       canvas.focus();
     }
   });
@@ -281,6 +291,16 @@
     document.getElementById("how").textContent = "Hold Climb to climb \u00b7 Jump: jump, start \u00b7 Back: to the title, end";
     layout.touched();
   });
+  const gamepads = installGamepads({
+    core: () => core,
+    watching: () => !!watch && watch.active,
+    send(code, down) {
+      if (down) press(code, 0, false, true);
+      else if (!ended && held.has(code)) release(code, 0, true);
+    },
+    idle: () => ended || (!!watch && watch.active),
+    testClock,
+  });
   installFullScreen(document.getElementById("full-screen"), () => !controls.hidden);
   newGameButton.addEventListener("click", () => newGame(newSeed()));
 
@@ -316,7 +336,11 @@
       for (let i = 0; i < count && !ended; ++i) step();
     },
     get watch() { return watch; },
+    get today() { return today; },
+    get board() { return board; },
     get moduleMemory() { return core.memoryBytes(); },
+    // The controllers read now, as between ticks (watching or after the end, on the test clock).
+    readPads: () => gamepads.poll(),
     // The watch's playback as if `ms` had passed, timer by timer.
     elapse(ms) {
       if (!testClock) throw new Error("elapse() needs the test clock (?clock=test)");
@@ -324,6 +348,8 @@
     },
   };
 
+  let today = null;
+  let board = null;
   let firstSeed = clockSeed();
   if (params.has("seed")) {
     const asked = params.get("seed");
@@ -350,17 +376,18 @@
         },
         onLeave: (runSeed) => newGame(runSeed === null ? newSeed() : runSeed),
       });
+      installWatchTouch({ watch, layout });
       createShare({
-        core,
         // The run so far, to the tick it has reached; a watched run as it is.
-        hold() {
-          if (watch.active) return;
-          const read = core.readRecord(recordText());
-          if (!read.ok) throw new Error(read.error);
-        },
+        link: (site) => (watch.active ? core.watchLink(site) : core.gameLink(site, ticks)),
+        text: () => (watch.active ? core.watchText() : recordText()),
+        name: () => `hekiraplane-${watch.active ? "watched" : seed}.keys`,
         done: () => canvas.focus(),
       });
-      newGame(firstSeed);
+      const on = (what, listener) => listeners[what].push(listener);
+      today = createToday({ core, params, say, on, seed: () => seed, play: (todaySeed) => newGame(todaySeed) });
+      board = createBoard({ core, watch, today, on, seed: () => seed, record: recordText, focusGame: () => canvas.focus() });
+      newGame(today.asked && askedSeed === null ? today.seed : firstSeed);
       keepOffline();
       watch.openFromAddress();
     }))

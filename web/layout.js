@@ -25,13 +25,16 @@ function fitPicture(left, top, width, height, dpr, atTop = false) {
 }
 
 // view: { width, height, dpr, help (the help line's height), touch (controls
-// shown) }. Returns the picture's box, the help line's top and, with touch,
+// shown), watching (a run: the game's controls stay away) }. Returns the picture's box, the help line's top and, with touch,
 // the boxes of the three controls.
 function planLayout(view) {
   const { width, height, dpr, help } = view;
-  if (!view.touch) {
+  if (!view.touch || view.watching) {
     const picture = fitPicture(Margin, Margin, width - 2 * Margin, height - help - 2 * Margin, dpr);
-    return { picture, helpTop: picture.top + picture.height, controls: null };
+    // Watching on a touch screen held upright: the playback's controls low,
+    // within a thumb's reach.
+    const low = view.touch && height > width ? height - help - Margin : 0;
+    return { picture, helpTop: Math.max(picture.top + picture.height, low), controls: null };
   }
   // A finger's width at the least, a quarter of the short side at most.
   const button = Math.max(64, Math.min(160, Math.min(width, height) * 0.25));
@@ -89,6 +92,7 @@ function planLayout(view) {
 function installLayout(page, resized) {
   const { frame, under, controls } = page;
   let touch = false;
+  let watching = false;
   let scale = 0;
   const place = (element, box) => {
     element.style.left = `${box.left}px`;
@@ -102,7 +106,7 @@ function installLayout(page, resized) {
     const height = viewport ? viewport.height : window.innerHeight;
     const dpr = window.devicePixelRatio || 1;
     lastHelp = under.offsetHeight;
-    const plan = planLayout({ width, height, dpr, help: lastHelp, touch });
+    const plan = planLayout({ width, height, dpr, help: lastHelp, touch, watching });
     // A transform, not a box: a box's edges are kept in 1/64 CSS pixels,
     // which puts a picture at a third of a pixel off the device's grid.
     const { left, top, width: shown } = plan.picture;
@@ -139,6 +143,10 @@ function installLayout(page, resized) {
     apply,
     touched() {
       touch = true;
+      apply();
+    },
+    watching(on) {
+      watching = on;
       apply();
     },
   };

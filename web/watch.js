@@ -1,18 +1,24 @@
 // Watch mode: a record, from a link or a file, played back on its own seed
-// with the game's 60 ms tick and a player's controls. The keys steer the
-// playback instead of the game. A snapshot of the whole game every
-// WatchSnapshotEvery ticks, taken as the run is first played through, makes a
-// seek one restore and at most that many ticks run on.
+// with the game's 60 ms tick and a player's controls. The playback itself
+// (its snapshots and their bound, the viewer's keys, seeks) is the module's,
+// the very one the desktop runs; the page adds its timer, its controls and
+// its pictures. A seek to a tick not yet reached runs in slices between the
+// page's tasks, showing how far it has got; another seek or Esc cuts it short.
 "use strict";
 
-const WatchSpeeds = [0.25, 0.5, 1, 2, 4, 8];
-const WatchSnapshotEvery = 64;
 // More ticks than a quarter of a second holds are not made up after a stall:
 // one runs, and the playback goes on from there, as the game's own tick does.
 const WatchCatchUpMs = 250;
 // The reader's limit for a record (the replay tool's): a larger file is
 // refused by its size, before it is read into the page at all.
 const WatchRecordLimit = 16 << 20;
+// The ticks a seek runs at one go before the page looks at its events again.
+const WatchSliceMs = 10;
+// The viewer's keys the playback knows, as virtual-key codes.
+const WatchKeys = {
+  Space: 32, ArrowLeft: 37, ArrowRight: 39, Home: 36, End: 35, Escape: 27,
+  Equal: 187, NumpadAdd: 107, Minus: 189, NumpadSubtract: 109,
+};
 
 // The host hands over its core, its present(), what to do on entering (stop
 // the game) and on leaving (start a game on a seed, or null for a new one).
@@ -30,45 +36,26 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
   const notice = $("notice");
 
   let active = false;
-  let run = null; // { seed, length }; the module holds its events
-  let tick = 0;
-  let playing = false;
-  let speed = 1;
+  let seed = null;
+  let state = null; // the playback's, as last read
   let timer = 0;
   let deadline = 0;
   let shown = null;
-  let snapshots = new Map();
-  let indexer = 0;
   let frame = 0;
-  let indexed = 0; // every snapshot up to this tick is kept
+  let slicer = 0;
+  let reached = 0; // the furthest tick played: snapshots exist up to it
+  let settledWaiters = [];
+  // How long the last slices of seeks took, for the benchmarks.
+  const slices = [];
+  const SlicesKept = 4096;
+  let longestSlice = 0;
+  const listeners = [];
 
-  const period = () => core.tickInterval() / speed;
-
-  function restore(state) {
-    if (!core.restoreState(state)) throw new Error("a snapshot of this run does not restore");
-  }
-
-  function keep() {
-    if (!snapshots.has(tick)) snapshots.set(tick, core.saveState());
-  }
-
-  // Runs tick `tick` + 1 with the events that came before it. The run ends
-  // where its record says, before a close, or earlier where the game ended.
-  function forward() {
-    if (core.feed(tick + 1)) {
-      setLength(tick);
-      return;
-    }
-    core.tick();
-    tick++;
-    if (core.ended() && tick < run.length) setLength(tick);
-    if (tick % WatchSnapshotEvery === 0) keep();
-  }
-
-  function setLength(length) {
-    run.length = length;
-    scrubber.max = String(length);
-  }
+  const read = () => {
+    state = core.watchState();
+    if (state.tick > reached) reached = state.tick;
+    return state;
+  };
 
   // The frame and the counter: at once for a seek, else at the next frame
   // of the display, where 8x runs two or three ticks a frame.
@@ -84,54 +71,62 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
     cancelAnimationFrame(frame);
     frame = 0;
     if (!active) return;
-    const now = { changes: core.changes(), repaints: core.repaints() };
-    if (force || !shown || now.changes !== shown.changes || now.repaints !== shown.repaints) {
-      shown = now;
+    const changed = { changes: core.changes(), repaints: core.repaints() };
+    if (force || !shown || changed.changes !== shown.changes || changed.repaints !== shown.repaints) {
+      shown = changed;
       present();
     }
-    scrubber.value = String(tick);
-    tickText.textContent = `tick ${tick} of ${run.length}`;
-    const atEnd = tick >= run.length;
-    if (atEnd) pause();
-    endBox.hidden = !atEnd;
-    if (atEnd) {
+    const s = read();
+    scrubber.max = String(s.length);
+    if (!s.seeking) scrubber.value = String(s.tick);
+    tickText.textContent = s.seeking ? `to ${s.target}: ${s.tick}` : `tick ${s.tick} of ${s.length}`;
+    playButton.textContent = s.paused || s.over ? "Play" : "Pause";
+    speedSelect.value = String(s.speed);
+    endBox.hidden = !s.over;
+    if (s.over) {
       const caption = (name) => core.labels().find((l) => l.name === name).caption;
-      result.textContent = `The run has ended after ${run.length} ticks: ` +
+      result.textContent = `The run has ended after ${s.tick} ticks: ` +
         `distance ${caption("lblPosition")}, score ${caption("lblScore")}.`;
     }
+    for (const listener of listeners) listener(s);
   }
 
-  // The nearest snapshot at or before `target`, or the tick we are at when
-  // that is nearer, then ticks run on to it.
-  function seek(target) {
-    target = Math.max(0, Math.min(run.length, Math.round(target)));
-    let from = target - (target % WatchSnapshotEvery);
-    while (!snapshots.has(from)) from -= WatchSnapshotEvery;
-    if (target < tick || from > tick) {
-      restore(snapshots.get(from));
-      tick = from;
+  // The timer runs while the playback plays; a change of speed, a pause or
+  // a seek starts its grid anew.
+  function sync() {
+    const s = read();
+    clearTimeout(timer);
+    timer = 0;
+    if (s.seeking) {
+      if (!slicer) slicer = setTimeout(slice, 0);
+    } else if (s.playing) {
+      deadline = now() + s.period;
+      if (!testClock) schedule();
     }
-    while (tick < Math.min(target, run.length)) forward();
+    if (!s.seeking) {
+      const waiters = settledWaiters;
+      settledWaiters = [];
+      waiters.forEach((resolve) => resolve());
+    }
+  }
+
+  // One slice of a seek, then the page's events again.
+  function slice() {
+    slicer = 0;
+    if (!active) return;
+    const start = performance.now();
+    core.watchContinue(WatchSliceMs);
+    const took = performance.now() - start;
+    slices.push(took);
+    longestSlice = Math.max(longestSlice, took);
+    if (slices.length > SlicesKept) slices.splice(0, slices.length - SlicesKept);
     show(true);
+    sync();
   }
 
-  // Plays the run through once in slices, between the frames, so that every
-  // snapshot exists before the scrubber asks for it.
-  function indexSlice() {
-    indexer = 0;
-    if (!active || indexed >= run.length) return;
-    const here = { tick, state: core.saveState() };
-    restore(snapshots.get(indexed));
-    tick = indexed;
-    const stop = performance.now() + 8;
-    while (tick < run.length && performance.now() < stop) {
-      forward();
-      if (tick % WatchSnapshotEvery === 0 || tick >= run.length) indexed = tick;
-    }
-    if (tick >= run.length) indexed = run.length;
-    restore(here.state);
-    tick = here.tick;
-    if (indexed < run.length) indexer = setTimeout(indexSlice, 0);
+  function seek(target) {
+    core.watchSeek(Math.round(target));
+    slice();
   }
 
   function schedule() {
@@ -140,51 +135,38 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
 
   // Every tick due by `time` on the playback's grid, then one frame.
   function advance(time) {
-    if (!playing || time < deadline) return;
-    let due = Math.floor((time - deadline) / period()) + 1;
-    if (due * period() > WatchCatchUpMs) {
+    if (!active || !state.playing || time < deadline) return;
+    const period = state.period;
+    let due = Math.floor((time - deadline) / period) + 1;
+    if (due * period > WatchCatchUpMs) {
       due = 1;
-      deadline = time + period();
+      deadline = time + period;
     } else {
-      deadline += due * period();
+      deadline += due * period;
     }
-    for (let i = 0; i < due && tick < run.length; ++i) forward();
+    for (let i = 0; i < due && read().playing; ++i) core.watchNext();
     show(false);
   }
 
   function onTimer() {
     timer = 0;
     advance(now());
-    if (playing) schedule();
+    if (state.playing) schedule();
   }
 
-  function play() {
-    if (tick >= run.length) seek(0);
-    playing = true;
-    playButton.textContent = "Pause";
-    deadline = now() + period();
-    if (!testClock) schedule();
-  }
-
-  function pause() {
-    playing = false;
-    playButton.textContent = "Play";
-    clearTimeout(timer);
-    timer = 0;
+  // A key of the viewer's or a control's, as the playback takes it.
+  function press(code, repeat = false) {
+    const did = core.watchPress(code, repeat);
+    if (did === "none" || did === "quit") return did;
+    show(true);
+    sync();
+    return did;
   }
 
   function setSpeed(value) {
-    speed = value;
-    speedSelect.value = String(value);
-    if (playing) {
-      clearTimeout(timer);
-      play();
-    }
-  }
-
-  function changeSpeed(by) {
-    const at = WatchSpeeds.indexOf(speed) + by;
-    if (at >= 0 && at < WatchSpeeds.length) setSpeed(WatchSpeeds[at]);
+    core.watchSetSpeed(value);
+    show(true);
+    sync();
   }
 
   // Opens a record (a key script or a run link, as text or as a file's
@@ -192,43 +174,44 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
   // with the reason on the page, when it cannot be watched; what was shown
   // before stays as it was.
   function open(record, source) {
-    const reading = core.readRecord(record);
-    const read = reading.ok ? core.record() : null;
-    if (!read || read.seed === null) {
-      refuse(`${source} cannot be watched: ${read ? "it names no seed (a first line \"# replay: --seed N\")" : reading.error}`);
-      if (read && active) core.readRecord(run.record); // the watched run's events again
+    return watchRead(core.readRecord(record), source);
+  }
+
+  // A record read (core.readRecord's answer), watched or refused.
+  function watchRead(reading, source) {
+    const recordSeed = reading.ok ? core.recordSeed() : null;
+    if (recordSeed === null) {
+      refuse(`${source} cannot be watched: ${reading.ok ? "it names no seed (a first line \"# replay: --seed N\")" : reading.error}`);
       return false;
     }
     leave();
     onEnter();
-    run = { seed: read.seed, length: read.end, record };
+    core.watchOpen();
+    seed = recordSeed;
     active = true;
+    reached = 0;
     notice.hidden = true;
     section.hidden = false;
     help.hidden = true;
-    core.start(run.seed);
-    tick = 0;
     shown = null;
-    snapshots = new Map();
-    indexed = 0;
-    keep();
-    setLength(run.length);
+    core.watchSetSpeed(1);
     show(true);
-    indexer = setTimeout(indexSlice, 0);
-    setSpeed(1);
-    play();
+    sync();
     return true;
   }
 
   function leave() {
     if (!active) return;
-    pause();
-    clearTimeout(indexer);
+    clearTimeout(timer);
+    clearTimeout(slicer);
+    timer = slicer = 0;
     active = false;
-    snapshots = new Map();
+    core.watchClose();
     section.hidden = true;
     endBox.hidden = true;
     help.hidden = false;
+    sync();
+    for (const listener of listeners) listener(null);
     if (location.hash.startsWith("#run=")) history.replaceState(null, "", location.pathname + location.search);
   }
 
@@ -246,14 +229,14 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
         `${WatchRecordLimit} (16 MB) a record may have.`);
       return;
     }
-    let bytes;
+    let reading;
     try {
-      bytes = new Uint8Array(await file.arrayBuffer());
+      reading = await core.readRecordFile(file);
     } catch (error) {
       refuse(`${file.name} cannot be read: ${error.message}`);
       return;
     }
-    open(bytes, file.name);
+    watchRead(reading, file.name);
   }
 
   function openFromAddress() {
@@ -265,32 +248,26 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
   const keepsKey = (target, code) => target instanceof HTMLElement &&
     (target.matches("input:not([type=range]), textarea, select") ||
       (code === "Space" && target.matches("button, a[href], input")) ||
-      (code.startsWith("Arrow") && target.matches("input")));
+      ((code.startsWith("Arrow") || code === "Home" || code === "End") && target.matches("input")));
 
   // While watching, the keys are the player's, as a video player's are.
   window.addEventListener("keydown", (event) => {
     if (!active || keepsKey(event.target, event.code)) return;
-    const keys = {
-      Space: () => (playing ? pause() : play()),
-      ArrowRight: () => { pause(); seek(tick + 1); },
-      ArrowLeft: () => { pause(); seek(tick - 1); },
-      Equal: () => changeSpeed(1), NumpadAdd: () => changeSpeed(1),
-      Minus: () => changeSpeed(-1), NumpadSubtract: () => changeSpeed(-1),
-    };
-    const act = keys[event.code];
-    if (!act) return;
+    const code = WatchKeys[event.code];
+    if (!code) return;
     event.preventDefault();
-    act();
+    press(code, event.repeat);
   });
 
-  playButton.addEventListener("click", () => (playing ? pause() : play()));
-  $("watch-step").addEventListener("click", () => { pause(); seek(tick + 1); });
+  playButton.addEventListener("click", () => press(WatchKeys.Space));
+  $("watch-step").addEventListener("click", () => press(WatchKeys.ArrowRight));
+  $("watch-back").addEventListener("click", () => press(WatchKeys.ArrowLeft));
   speedSelect.addEventListener("change", () => setSpeed(Number(speedSelect.value)));
   scrubber.addEventListener("input", () => seek(Number(scrubber.value)));
   // A game on the watched run's course, or on a new one.
   $("watch-course").addEventListener("click", () => {
     leave();
-    onLeave(run.seed);
+    onLeave(seed);
   });
   $("watch-leave").addEventListener("click", () => {
     leave();
@@ -311,7 +288,7 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
   window.addEventListener("hashchange", openFromAddress);
   // Hidden, the playback waits, as the game does; back, it goes on at once.
   document.addEventListener("visibilitychange", () => {
-    if (!active || !playing || testClock) return;
+    if (!active || !state.playing || testClock) return;
     clearTimeout(timer);
     timer = 0;
     if (!document.hidden) {
@@ -322,15 +299,32 @@ function createWatch({ core, present, onEnter, onLeave, now, testClock }) {
 
   return {
     get active() { return active; },
-    get tick() { return tick; },
-    get length() { return run ? run.length : 0; },
-    get playing() { return playing; },
-    get speed() { return speed; },
-    get indexed() { return indexed; },
-    get snapshots() { return snapshots.size; },
+    get tick() { return active ? read().tick : 0; },
+    get length() { return active ? read().length : 0; },
+    get playing() { return active && read().playing; },
+    get seeking() { return active && read().seeking; },
+    get speed() { return active ? read().speed : 1; },
+    get reached() { return reached; },
+    get snapshots() { return core.watchKept().count; },
+    get snapshotBytes() { return core.watchKept().bytes; },
+    get status() { return active ? core.watchStatus() : ""; },
+    get sliceTimes() { return slices.slice(); },
+    get longestSlice() { return longestSlice; },
     open,
     openFromAddress,
-    seek,
+    press,
+    // A seek, done when no seek is left (another may take its place).
+    seek(target) {
+      seek(target);
+      return this.settled();
+    },
+    settled() {
+      if (!active || !read().seeking) return Promise.resolve();
+      return new Promise((resolve) => settledWaiters.push(resolve));
+    },
     advance,
+    // Told the playback's state whenever the page shows it, and null as
+    // watching ends.
+    listen: (listener) => listeners.push(listener),
   };
 }

@@ -2,6 +2,7 @@
 # emscripten, and a small page host; one folder of static files.
 #   make web       builds build-web/site
 #   make run-web   builds it and serves it on 127.0.0.1 (WEB_PORT, default 8080)
+#   make web BOARD_URL=https://board.example/   the page for the board there
 WEB_DIR := build-web
 WEB_SITE := $(WEB_DIR)/site
 WEB_PORT ?= 8080
@@ -12,19 +13,31 @@ EMXX := NODE_PATH=/usr/share/nodejs em++
 WEB_CORE := $(wildcard platform/canvas*.cpp) platform/random.cpp \
   $(wildcard course/*.cpp shell/*.cpp scenes/*.cpp render/*.cpp) assets/Pictures.cpp
 # The one reader of records, the replay tool's, for watching runs.
-WEB_RECORDS := host/KeyScript.cpp host/RunLink.cpp
+WEB_RECORDS := host/KeyScript.cpp host/RunLink.cpp host/Playback.cpp
+# Today's course, from the date by the function every host uses.
+WEB_TODAY := host/Today.cpp web/TodayEntry.cpp
+# Controllers as the game's keys, by the desktop's own pieces.
+WEB_PADS := host/Gamepads.cpp web/PadEntry.cpp
 WEB_PICTURES := $(wildcard assets/*.bmp)
-# The name and version as the desktop build has them, from CMakeLists.txt.
+# The version as the desktop build has it, from CMakeLists.txt (the caption
+# keeps the game's own "HekiraPlane 1.0", as there).
 WEB_VERSION := $(shell sed -n 's/^project.HekiraPlane VERSION \([0-9]*\)\.\([0-9]*\).*/\1 \2/p' CMakeLists.txt)
 web_comma := ,
 web_space := $(subst ,, )
 WEB_EXPORTS := $(subst $(web_space),$(web_comma),$(addprefix _Hekira,Start KeyDown KeyUp Tick \
   TickInterval Canvas Changes Repaints LabelCount GetLabel Caption Ended Scene CanvasHash \
   CanvasRgba StateSize SaveState RestoreState RecordRead RecordError RecordErrorLine \
-  RecordHasSeed RecordSeed RecordHasEnd RecordEnd RecordEventCount RecordEventTick \
-  RecordEventKind RecordEventKey RecordFeed RecordLink RecordText TakeDamage TakenRects Rgba) _malloc _free)
+  RecordHasSeed RecordSeed RecordEnd RecordEventCount RecordEventTick \
+  RecordEventKind RecordEventKey RecordFeed RecordLink TakeDamage TakenRects Rgba \
+  WatchOpen WatchClose WatchPress WatchNext WatchSeek WatchContinue WatchSetSpeed WatchTicks \
+  WatchLength WatchSeekTarget WatchPeriod WatchSpeedNumerator WatchSpeedDenominator WatchFlags \
+  WatchKeptBytes WatchKeptCount WatchLink WatchText WatchStatus GameBegin GameKey GameText GameLink \
+  RecordProblem ValidDate TodaySeed) _malloc _free)
+WEB_EXPORTS := $(WEB_EXPORTS),$(subst $(web_space),$(web_comma),$(addprefix _HekiraPad,Read Gone AllGone Events \
+  Keyboard Forget))
 WEB_PAGE := index.html host.js core.js clock.js keys.js layout.js labels.js touch.js fullscreen.js \
-  offline.js watch.js share.js manifest.webmanifest LICENSE
+  offline.js watch.js watch-touch.js share.js today.js board.js manifest.webmanifest LICENSE downloads.js downloads.json
+WEB_PAGE += gamepad.js
 WEB_FONT := hekira-label-gothic.woff2
 # Drawn from the level plane by the desktop's icon tool.
 WEB_ICONS := $(addprefix $(WEB_SITE)/,icon-64.png icon-192.png icon-512.png icon-maskable-512.png)
@@ -66,12 +79,11 @@ $(WEB_DIR)/include/xxhash.h $(WEB_DIR)/include/stb_image.h:
 
 # One object per source, each with the headers it includes as its
 # dependencies. -msimd128 -msse2: the canvas's SSE2 loops as WebAssembly SIMD.
-WEB_SOURCES := $(WEB_CORE) $(WEB_RECORDS) web/WebEntry.cpp web/RecordEntry.cpp \
+WEB_SOURCES := $(WEB_CORE) $(WEB_RECORDS) $(WEB_TODAY) $(WEB_PADS) web/WebEntry.cpp web/RecordEntry.cpp web/PlaybackEntry.cpp \
   $(WEB_DIR)/EmbeddedPictures.cpp
 WEB_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/obj/%.o,$(patsubst $(WEB_DIR)/%,%,$(WEB_SOURCES)))
 WEB_CXXFLAGS := -std=c++20 -O3 -Wall -Wextra -Werror -msimd128 -msse2 -I. -I$(WEB_DIR)/include \
-  -DHEKIRA_PRODUCT_NAME='"HekiraPlane"' -DHEKIRA_VERSION_MAJOR=$(word 1,$(WEB_VERSION)) \
-  -DHEKIRA_VERSION_MINOR=$(word 2,$(WEB_VERSION))
+  -DHEKIRA_PRODUCT_NAME='"HekiraPlane"' -DHEKIRA_VERSION_MAJOR=1 -DHEKIRA_VERSION_MINOR=0
 
 $(WEB_DIR)/obj/%.o: %.cpp $(WEB_DIR)/include/xxhash.h $(WEB_DIR)/include/stb_image.h web/web.mk CMakeLists.txt
 	@mkdir -p $(dir $@)
@@ -97,10 +109,33 @@ $(WEB_SITE)/%: web/%
 	@mkdir -p $(WEB_SITE)
 	@cp $< $@
 
+# The page's scripts without their comments and spaces, their names kept: a
+# third less to download (web/ holds them as written).
+$(WEB_SITE)/%.js: web/%.js web/web.mk
+	@mkdir -p $(WEB_SITE)
+	@uglifyjs $< -o $@.new && mv $@.new $@
+
+# BOARD_URL=https://board.example/ builds the page for that board: its
+# address in the page, its origin in the page's connect-src. The page is
+# made again whenever BOARD_URL differs from the last build's.
+export BOARD_URL
+.PHONY: web-board-url
+$(WEB_DIR)/board-url: web-board-url
+	@mkdir -p $(WEB_DIR)
+	@printf '%s\n' "$$BOARD_URL" | cmp -s - $@ || printf '%s\n' "$$BOARD_URL" >$@
+$(WEB_SITE)/index.html: web/index.html web/board-url.js $(WEB_DIR)/board-url
+	@mkdir -p $(WEB_SITE)
+	@node web/board-url.js $< $@
+
 # The game's licence travels with every copy of the page.
 $(WEB_SITE)/LICENSE: LICENSE
 	@mkdir -p $(WEB_SITE)
 	@cp $< $@
+
+# No downloads beside a page of make web; make release lists its own.
+$(WEB_SITE)/downloads.json: CMakeLists.txt web/web.mk
+	@mkdir -p $(WEB_SITE)
+	@echo '{ "version": "$(subst $(web_space),.,$(WEB_VERSION))", "files": [] }' >$@
 
 $(WEB_SITE)/$(WEB_FONT): web/make-font web/label-text.txt
 	@echo "web: $@"

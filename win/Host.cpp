@@ -16,6 +16,7 @@
 #include "host/TickClock.h"
 #include "shell/GameCore.h"
 #include "win/Console.h"
+#include "win/Controllers.h"
 #include "win/Frame.h"
 #include "win/Screen.h"
 
@@ -100,6 +101,7 @@ public:
         // tick, which shows all that it would have: one present a tick.
         HekiraOnRepaint(nullptr, nullptr);
         clock_ = TickClock(TickClock::Clock::now(), Period());
+        ShowState();
         ShowWindow(window_, SW_SHOW);
         Present();
         const int status = Loop();
@@ -119,18 +121,19 @@ private:
     }
 
     // Watching: the viewer's keys steer the playback and never reach the game.
-    void Steer(bool down, int32_t key) {
+    void Steer(bool down, int32_t key, bool repeat) {
         if (!down) {
             return;
         }
-        switch (options_.Watch->Press(static_cast<int16_t>(key))) {
+        switch (options_.Watch->Press(static_cast<int16_t>(key), repeat)) {
             case Playback::Control::Quit:
                 DestroyWindow(window_);
-                break;
+                return;
             case Playback::Control::Speed:
+            case Playback::Control::Seeking:
                 clock_ = TickClock(TickClock::Clock::now(), Period());
                 timerSet_ = false;  // a deadline of the new period
-                break;
+                [[fallthrough]];
             case Playback::Control::Stepped:
                 if (HekiraChanges() != shown_) {
                     Present();
@@ -140,6 +143,37 @@ private:
             case Playback::Control::None:
                 break;
         }
+        ShowState();
+    }
+
+    // Watching, the title bar says where the playback is; the picture
+    // stays the game's.
+    void ShowState() {
+        if (!options_.Watch || !window_) {
+            return;
+        }
+        const std::string caption = std::string(HekiraCaption()) + " - " + options_.Watch->Status();
+        if (caption != caption_) {
+            caption_ = caption;
+            SetWindowTextW(window_, Wide(caption.c_str()).c_str());
+        }
+    }
+
+    // A slice of a seek between two looks at the messages, so that a key
+    // can stop it; true while there is one.
+    bool SeekSlice() {
+        if (!options_.Watch || !options_.Watch->Seeking()) {
+            return false;
+        }
+        if (options_.Watch->Continue(Playback::Slice)) {
+            clock_ = TickClock(TickClock::Clock::now(), Period());
+            timerSet_ = false;
+        }
+        if (HekiraChanges() != shown_) {
+            Present();
+        }
+        ShowState();
+        return true;
     }
 
     int Fail(const std::string& message) {
@@ -222,6 +256,9 @@ private:
                     return 0;
                 }
             }
+            if (SeekSlice()) {
+                continue;
+            }
             if (TickIfDue()) {
                 if (Ended() || limitReached_) {
                     DestroyWindow(window_);
@@ -260,6 +297,10 @@ private:
         }
         clock_.Ticked(now);
         timerSet_ = false;  // the next deadline is another
+        ReadControllers();
+        if (Ended() || !window_) {
+            return true;
+        }
         if (options_.OnTick) {
             options_.OnTick();
         }
@@ -267,6 +308,7 @@ private:
             HekiraTick();
         } else if (options_.Watch->Playing()) {
             options_.Watch->Next();
+            ShowState();
         }
         ++ticks_;
         if (Ended()) {
@@ -413,16 +455,19 @@ private:
         Place();
     }
 
-    void Key(bool down, WPARAM code) {
+    void Key(bool down, WPARAM code, bool repeat = false) {
         const auto key = static_cast<int32_t>(code & 0xFF);
         if (options_.Watch) {
-            Steer(down, key);
+            Steer(down, key, repeat);
             return;
+        }
+        held_[static_cast<size_t>(key)] = down;
+        if (!controllers_.Keyboard(static_cast<int16_t>(key), down)) {
+            return;  // a controller holds it still
         }
         if (options_.Record) {
             options_.Record->Key(ticks_ + 1, down, static_cast<int16_t>(key));
         }
-        held_[static_cast<size_t>(key)] = down;
         if (down) {
             HekiraKeyDown(key, ShiftState());  // an auto-repeat is a key-down like a first press
         } else {
@@ -447,6 +492,49 @@ private:
         }
     }
 
+    // Away from the window the controllers are not read, as the keyboard is
+    // not: what they hold goes up, and is pressed again when the window has
+    // the keyboard back.
+    void LoseFocus() {
+        focused_ = false;
+        ReleaseHeldKeys();
+        Deliver(controllers_.LetGo());
+    }
+
+    // The controllers as a tick begins: their keys come before it, as the
+    // keyboard's do. Away from the window they are not read, as the
+    // keyboard is not.
+    void ReadControllers() {
+        if (!focused_) {
+            return;
+        }
+        const Pad::Use use = options_.Watch ? Pad::Use::Watch : Pad::Use::Play;
+        for (int slot = 0; slot < Controllers::Slots; ++slot) {
+            Deliver(controllers_.Read(slot, use));
+        }
+    }
+
+    // A controller's keys, merged with the keyboard's already.
+    void Deliver(const Gamepads::Events& events) {
+        for (const Gamepads::Event& event : events) {
+            if (Ended() || !window_) {
+                return;
+            }
+            if (options_.Watch) {
+                Steer(event.Down, event.Code, false);  // a controller sends edges alone
+                continue;
+            }
+            if (options_.Record) {
+                options_.Record->Key(ticks_ + 1, event.Down, event.Code);
+            }
+            if (event.Down) {
+                HekiraKeyDown(event.Code, ShiftState());
+            } else {
+                HekiraKeyUp(event.Code, ShiftState());
+            }
+        }
+    }
+
     // Windows runs a loop of its own while the window is moved or its menu
     // is open: ticks go on through a coarse timer meanwhile.
     void OwnLoopBegins() { SetTimer(window_, LoopTimer, USER_TIMER_MINIMUM, nullptr); }
@@ -456,7 +544,7 @@ private:
         switch (message) {
             case WM_KEYDOWN:
             case WM_KEYUP:
-                Key(message == WM_KEYDOWN, wParam);
+                Key(message == WM_KEYDOWN, wParam, Repeated(lParam));
                 if (message == WM_KEYDOWN && wParam == VK_F11 && !Repeated(lParam)) {
                     SwitchFullScreen();
                 }
@@ -467,7 +555,7 @@ private:
                 // Windows does not take Alt or F10 into a menu of the window,
                 // which would swallow the next key. Alt+F4 still closes, and
                 // Alt+Space opens the window's menu.
-                Key(message == WM_SYSKEYDOWN, wParam);
+                Key(message == WM_SYSKEYDOWN, wParam, Repeated(lParam));
                 if (message == WM_SYSKEYDOWN && !Repeated(lParam)) {
                     if (wParam == VK_RETURN) {
                         SwitchFullScreen();
@@ -481,12 +569,15 @@ private:
                 return 0;
             case WM_SYSCHAR:
                 return 0;  // no beep for Alt and a letter
+            case WM_SETFOCUS:
+                focused_ = true;
+                break;
             case WM_KILLFOCUS:
-                ReleaseHeldKeys();
+                LoseFocus();
                 break;
             case WM_ACTIVATE:
                 if (LOWORD(wParam) == WA_INACTIVE) {
-                    ReleaseHeldKeys();
+                    LoseFocus();
                 }
                 break;
             case WM_PAINT: {
@@ -563,10 +654,13 @@ private:
     HWND window_ = nullptr;
     HDC dc_ = nullptr;  // the window's own (CS_OWNDC)
     uint32_t shown_ = 0;
+    std::string caption_;  // what the title bar says while watching
     int64_t ticks_ = 0;
     bool limitReached_ = false;
     bool timerSet_ = false;  // the timer is set for the clock's deadline
     std::array<bool, 256> held_{};
+    Controllers controllers_;
+    bool focused_ = false;  // the window has the keyboard
 
     int scale_ = 1;  // of the window when not in full screen
     bool saidLowered_ = false;

@@ -14,6 +14,7 @@
 #include "host/Copyright.h"
 #include "host/KeyRecord.h"
 #include "host/Playback.h"
+#include "host/Today.h"
 #include "shell/GameCore.h"
 #include "win/Console.h"
 #include "win/Host.h"
@@ -27,8 +28,8 @@ constexpr int BadArguments = 2;
 
 constexpr char ExitStatuses[] =
     "Exit status: 0 the game ended, 1 it could not start or the record could not be\n"
-    "written whole, 2 bad arguments, a record file that cannot be made or a record\n"
-    "to watch that cannot be read.\n";
+    "written whole, 2 bad arguments, a bad HEKIRA_DATE, a record file that cannot be\n"
+    "made or a record to watch that cannot be read.\n";
 
 std::string Narrow(const wchar_t* text) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -55,6 +56,16 @@ std::vector<std::string> Arguments() {
 // starter gave it one; started from a console, it writes to that console.
 bool Print(const std::string& text) {
     return WriteStandard(STD_OUTPUT_HANDLE, text);
+}
+
+// A line for whoever started the game from a console, on its standard error;
+// nothing at all (and no message box) when it has none.
+void Tell(const std::string& text) {
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD written = 0;
+    if (error && error != INVALID_HANDLE_VALUE) {
+        WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
 }
 
 int Show(const std::string& text) {
@@ -103,6 +114,16 @@ int main() {
         }
         options.Seed = playback->Seed();
         options.Watch = &*playback;
+    }
+    if (line.Today) {
+        CivilDate date;
+        if (auto error = TodayDate(date)) {
+            Complain("hekiraplane", *error);
+            return BadArguments;
+        }
+        options.Seed = TodaySeed(date.Year, date.Month, date.Day);
+        Tell("hekiraplane: today's course, " + FormatDate(date) + ": seed " +
+             std::to_string(options.Seed) + "\n");
     }
     std::unique_ptr<KeyRecord> record;
     if (!line.RecordPath.empty()) {

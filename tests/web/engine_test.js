@@ -211,14 +211,12 @@ async function openStage(address, view) {
     await driver.open(link.replace("/#run=", "/?clock=test#run="), desk);
     const ticks = [600, 129, 5, 64, 300];
     const seen = await driver.evaluate(async (wanted) => {
-      for (let i = 0; hekiraPage.watch.indexed < hekiraPage.watch.length; ++i) {
-        if (i === 1000) throw new Error(`the snapshots reach tick ${hekiraPage.watch.indexed} only, after 20 s`);
-        await new Promise((done) => setTimeout(done, 20));
+      const out = [];
+      for (const t of wanted) {
+        await hekiraPage.watch.seek(t);
+        out.push([hekiraPage.watch.tick, hekiraPage.canvasHash()]);
       }
-      return wanted.map((t) => {
-        hekiraPage.watch.seek(t);
-        return [hekiraPage.watch.tick, hekiraPage.canvasHash()];
-      });
+      return out;
     }, ticks);
     expect("the ticks and canvas hashes after each seek (replay --keys FILE --trace -)", seen,
       ticks.map((t) => [t, trace[t].canvas]));

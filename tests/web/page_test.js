@@ -359,7 +359,7 @@ print(sorted({r.toUnicode() for r in TTFont(sys.argv[1])["name"].names if r.name
     await page.keyboard.press("Tab");
     expect("after Tab", await focused(), "download");
     await page.keyboard.press("Tab");
-    expect("after a second Tab", await focused(), "full-screen");
+    expect("after a second Tab", await focused(), "today");
     await page.keyboard.press("Shift+Tab");
     expect("after Shift+Tab", await focused(), "download");
     await page.keyboard.down("ArrowUp");

@@ -1,12 +1,17 @@
 // watch_bench.js SITE: watch mode's figures in headless Chromium, on a
 // 10-minute run (10000 ticks of play: jumps, climbs, blasts, goals and new
-// games). Prints each as a SUMMARY line: figure, value, goal, met / not met.
-//   the first pass that keeps the snapshots, once the run is opened
-//   a scrubber move to any tick, to its frame on the canvas: median and worst,
-//   and to the display's next frame
-//   the page's memory while watching
+// games) and on the longest run the tick bound allows (10 million ticks, a
+// game started every 10000 of them). Prints each as a SUMMARY line: figure,
+// value, goal, met / not met.
+//   the first seek to the end, in slices: how long, and the slices' lengths
+//   a scrubber move to a tick already played, to its frame: median and
+//   worst, and to the display's next frame
+//   the page's memory while watching, and the snapshots' share of it
 //   playback at 8x (and 1x) on the real timer: ticks per second held, main-thread share
 "use strict";
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
 const { launchChromium, servePage } = require("./browser.js");
 
 const site = process.argv[2];
@@ -14,8 +19,10 @@ if (!site) {
   console.error("usage: watch_bench.js SITE");
   process.exit(2);
 }
-const RunTicks = 10000;
+const TenMinutes = 10000;
+const Longest = 10000000; // MostRunTicks in host/RunBound.h
 const playSeconds = Number(process.env.PLAY_SECONDS || 10);
+const MB = 1 << 20;
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
 function summary(figure, value, goal, met) {
@@ -26,60 +33,106 @@ function summary(figure, value, goal, met) {
 // every 50; the last line makes the run 10000 ticks long.
 function tenMinuteRun() {
   const lines = ["# replay: --seed 7"];
-  for (let t = 1; t < RunTicks; ++t) {
+  for (let t = 1; t < TenMinutes; ++t) {
     if (t % 30 === 1) lines.push(`${t} down space`);
     if (t % 30 === 4) lines.push(`${t} up space`);
     if (t % 50 === 10) lines.push(`${t} down up`);
     if (t % 50 === 25) lines.push(`${t} up up`);
   }
-  lines.push(`${RunTicks} down space`);
+  lines.push(`${TenMinutes} down space`);
   return lines.join("\n") + "\n";
 }
 
-async function openRun(page, address, text) {
+// The longest run: every 10000 ticks a game started and flown, Up held a
+// while and Space tapped, until the plane misses and the title waits.
+function longestRun() {
+  const lines = ["# replay: --seed 7"];
+  for (let t = 1; t < Longest; t += 10000) {
+    lines.push(`${t} down space`, `${t + 3} up space`, `${t + 40} down up`, `${t + 70} up up`);
+    lines.push(`${t + 90} down space`, `${t + 93} up space`);
+  }
+  lines.push(`${Longest} end`);
+  return lines.join("\n") + "\n";
+}
+
+async function openRun(page, address, file) {
   await page.goto(address);
   await page.waitForFunction(() => window.hekiraPage && hekiraPage.presents > 0);
-  await page.setInputFiles("#watch-file", { name: "ten-minutes.keys", mimeType: "text/plain", buffer: Buffer.from(text) });
+  await page.setInputFiles("#watch-file", file);
   await page.waitForFunction(() => hekiraPage.watch.active);
 }
 
-(async () => {
-  const server = await servePage(site);
-  const browser = await launchChromium();
-  const text = tenMinuteRun();
+const memoryOf = (page) => page.evaluate(async () => ({
+  page: (await performance.measureUserAgentSpecificMemory()).bytes, module: hekiraPage.moduleMemory,
+  kept: hekiraPage.watch.snapshotBytes, count: hekiraPage.watch.snapshots,
+}));
 
+// The figures of watching one run: its first seek to the end, seeks back
+// into what it played, and the memory then.
+async function watchFigures(browser, address, name, file, ticks, seekCount) {
   const page = await (await browser.newContext()).newPage();
-  await openRun(page, `${server.address}?clock=test`, text);
-  const started = await page.evaluate(() => performance.now());
-  await page.waitForFunction((n) => hekiraPage.watch.indexed >= n, RunTicks, { timeout: 60000, polling: 10 });
-  const pass = (await page.evaluate(() => performance.now())) - started;
-  const kept = await page.evaluate(() => hekiraPage.watch.snapshots);
-  summary("web watch: first pass keeping the snapshots of a 10-minute run",
-    `${(pass / 1000).toFixed(2)} s (${kept} snapshots)`, "-", null);
+  await openRun(page, `${address}?clock=test`, file);
+  // The first seek to the end plays the run through, in slices.
+  const first = await page.evaluate(async (end) => {
+    const start = performance.now();
+    await hekiraPage.watch.seek(end);
+    return { ms: performance.now() - start, tick: hekiraPage.watch.tick, slices: hekiraPage.watch.sliceTimes,
+      longest: hekiraPage.watch.longestSlice };
+  }, ticks);
+  if (first.tick !== ticks) throw new Error(`${name}: the seek to the end landed on ${first.tick}`);
+  const worstSlice = first.longest;
+  summary(`web watch: ${name}, the first seek to its end (every tick played, in slices)`,
+    `${(first.ms / 1000).toFixed(2)} s`, "-", null);
+  summary(`web watch: ${name}, the slices of that seek, median and longest`,
+    `${median(first.slices).toFixed(1)} ms (of the last ${first.slices.length}), ${worstSlice.toFixed(1)} ms the longest of all`,
+    "at most 20 ms", worstSlice <= 20);
 
   // Scrubber moves to ticks spread over the run in a shuffled order, so that
   // most land far from the tick before; each timed from the input event to
-  // the frame put on the canvas.
-  const seeks = await page.evaluate((ticks) => {
+  // the seek's end, its frame on the canvas.
+  const seeks = await page.evaluate(async ({ end, count }) => {
     const scrubber = document.getElementById("watch-scrubber");
     const times = [];
     let x = 12345;
-    for (let i = 0; i < 300; ++i) {
+    for (let i = 0; i < count; ++i) {
       x = (x * 1103515245 + 12345) % 2147483648;
-      const target = x % (ticks + 1);
+      const target = x % (end + 1);
       const start = performance.now();
       scrubber.value = String(target);
       scrubber.dispatchEvent(new Event("input", { bubbles: true }));
+      await hekiraPage.watch.settled();
       times.push(performance.now() - start);
       if (hekiraPage.watch.tick !== target) throw new Error(`a seek to ${target} landed on ${hekiraPage.watch.tick}`);
     }
     return times;
-  }, RunTicks);
+  }, { end: ticks, count: seekCount });
   const worst = Math.max(...seeks);
-  summary("web watch: seek to any tick of a 10-minute run, median",
+  summary(`web watch: ${name}, a seek to any tick played, median`,
     `${median(seeks).toFixed(2)} ms (of ${seeks.length})`, "at most 50 ms", median(seeks) <= 50);
-  summary("web watch: seek to any tick of a 10-minute run, worst", `${worst.toFixed(2)} ms`, "at most 50 ms", worst <= 50);
+  summary(`web watch: ${name}, a seek to any tick played, worst`, `${worst.toFixed(2)} ms`, "at most 50 ms", worst <= 50);
 
+  // The page's memory as the browser counts it (JavaScript, the document,
+  // the canvas), and the module's memory, which that count leaves out.
+  const memory = await memoryOf(page);
+  const total = (memory.page + memory.module) / MB;
+  summary(`web watch: ${name}, the page's memory while watching`,
+    `${total.toFixed(1)} MB (${(memory.page / MB).toFixed(1)} MB the page, ${(memory.module / MB).toFixed(1)} MB the module)`,
+    "at most 64 MB", total <= 64);
+  summary(`web watch: ${name}, the snapshots kept`,
+    `${(memory.kept / MB).toFixed(1)} MB (${memory.count})`, "at most 64 MB", memory.kept <= 64 * MB);
+  return page;
+}
+
+(async () => {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), "hekira-watch-bench-"));
+  const tenFile = path.join(work, "ten-minutes.keys");
+  const longFile = path.join(work, "longest.keys");
+  fs.writeFileSync(tenFile, tenMinuteRun());
+  fs.writeFileSync(longFile, longestRun());
+  const server = await servePage(site);
+  const browser = await launchChromium();
+
+  const page = await watchFigures(browser, server.address, "a 10-minute run", tenFile, TenMinutes, 300);
   // The same, until the display's next frame has shown it: the wait for
   // that frame (up to 16.7 ms at 60 Hz) comes on top.
   const shown = await page.evaluate(async (ticks) => {
@@ -91,32 +144,23 @@ async function openRun(page, address, text) {
       const start = performance.now();
       scrubber.value = String(x % (ticks + 1));
       scrubber.dispatchEvent(new Event("input", { bubbles: true }));
+      await hekiraPage.watch.settled();
       await new Promise(requestAnimationFrame);
       times.push(performance.now() - start);
     }
     return times;
-  }, RunTicks);
-  summary("web watch: seek to any tick, to the display's next frame, median and worst",
+  }, TenMinutes);
+  summary("web watch: a 10-minute run, a seek to the display's next frame, median and worst",
     `${median(shown).toFixed(2)} ms, ${Math.max(...shown).toFixed(2)} ms (of ${shown.length})`, "at most 50 ms",
     Math.max(...shown) <= 50);
+  await page.context().close();
 
-  // The page's memory as the browser counts it (JavaScript and the
-  // snapshots in it, the document, the canvas), and the module's memory,
-  // which that count leaves out.
-  const memory = await page.evaluate(async () => ({
-    page: (await performance.measureUserAgentSpecificMemory()).bytes, module: hekiraPage.moduleMemory,
-  }));
-  const mb = (bytes) => bytes / (1 << 20);
-  const total = mb(memory.page + memory.module);
-  summary("web watch: the page's memory while watching a 10-minute run",
-    `${total.toFixed(1)} MB (${mb(memory.page).toFixed(1)} MB the page, ${mb(memory.module).toFixed(1)} MB the module)`,
-    "at most 64 MB", total <= 64);
+  await (await watchFigures(browser, server.address, "the longest run (10^7 ticks)", longFile, Longest, 60)).context().close();
 
   // 8x on the real timer, ticks counted over PLAY_SECONDS; the main thread's
   // busy time from the browser's own task accounting. 1x beside it.
   const timed = await (await browser.newContext()).newPage();
-  await openRun(timed, server.address, text);
-  await timed.waitForFunction((n) => hekiraPage.watch.indexed >= n, RunTicks, { timeout: 60000 });
+  await openRun(timed, server.address, tenFile);
   const cdp = await timed.context().newCDPSession(timed);
   await cdp.send("Performance.enable");
   const busy = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
@@ -138,6 +182,7 @@ async function openRun(page, address, text) {
 
   await browser.close();
   server.stop();
+  fs.rmSync(work, { recursive: true, force: true });
 })().catch((error) => {
   console.error(`watch_bench: ${error.stack || error}`);
   process.exit(1);

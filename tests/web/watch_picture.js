@@ -26,12 +26,13 @@ lines.push("3000 end");
   await page.goto(`${server.address}?clock=test`);
   await page.waitForFunction(() => window.hekiraPage && hekiraPage.presents > 0);
   await page.setInputFiles("#watch-file", { name: "run.keys", mimeType: "text/plain", buffer: Buffer.from(lines.join("\n") + "\n") });
-  await page.waitForFunction(() => hekiraPage.watch.active && hekiraPage.watch.indexed >= hekiraPage.watch.length);
+  await page.waitForFunction(() => hekiraPage.watch.active);
   await page.selectOption("#watch-speed", "2");
   await page.evaluate(() => {
     const scrubber = document.getElementById("watch-scrubber");
     scrubber.value = "1234";
     scrubber.dispatchEvent(new Event("input", { bubbles: true }));
+    return hekiraPage.watch.settled();
   });
   await page.focus("#game");
   await page.keyboard.press("Space");

@@ -32,8 +32,10 @@ async function pressOverTick(key) {
   await page.keyboard.up(key);
 }
 
-// After the display's next frame, where the watch shows what it has played.
+// Once a seek is done, after the display's next frame, where the watch
+// shows what it has played.
 const watchState = () => page.evaluate(async () => {
+  await hekiraPage.watch.settled();
   await new Promise(requestAnimationFrame);
   return {
     active: hekiraPage.watch.active, tick: hekiraPage.watch.tick, length: hekiraPage.watch.length,
@@ -176,8 +178,22 @@ async function frameIsShot(what, record, tick) {
     expect("the page's scroll", await page.evaluate(() => window.scrollY), 0);
   });
 
+  await step("a held key acts once: Space repeating pauses once, Left repeating steps once", async () => {
+    await page.focus("#game");
+    await page.keyboard.press("Space");
+    expect("playing after Space", (await watchState()).playing, true);
+    await page.keyboard.down("Space");
+    for (let i = 0; i < 5; ++i) await page.keyboard.down("Space"); // the browser's auto-repeats
+    await page.keyboard.up("Space");
+    const held = await watchState();
+    expect("playing after Space held", held.playing, false);
+    await page.keyboard.down("ArrowLeft");
+    for (let i = 0; i < 5; ++i) await page.keyboard.down("ArrowLeft");
+    await page.keyboard.up("ArrowLeft");
+    await atTick("Left held", trace, held.tick - 1);
+  });
+
   await step("the scrubber seeks backwards and forwards to any tick", async () => {
-    await page.waitForFunction(() => hekiraPage.watch.indexed >= hekiraPage.watch.length, null, { timeout: 20000 });
     const end = played.ticks;
     for (const tick of [end - 3, 5, 129, 128, 64, 63, end, 0, Math.floor(end / 2)]) {
       await page.evaluate((t) => {
@@ -247,7 +263,7 @@ async function frameIsShot(what, record, tick) {
       const file = path.join(scenarios, name);
       if (await page.isVisible("#watch-leave")) await page.click("#watch-leave");
       await page.setInputFiles("#watch-file", file);
-      await page.waitForFunction(() => hekiraPage.watch.active && hekiraPage.watch.indexed >= hekiraPage.watch.length);
+      await page.waitForFunction(() => hekiraPage.watch.active);
       const length = (await watchState()).length;
       const replayed = traceOf(file, length);
       for (const tick of [length, Math.floor(length / 2), 1]) {
@@ -287,6 +303,34 @@ async function frameIsShot(what, record, tick) {
     const shown = await page.inputValue("#share-field");
     if (!shown.startsWith(`${server.address}#run=`)) throw new Error(`the field holds ${shown}`);
     expect("the field has the focus", await page.evaluate(() => document.activeElement.id), "share-field");
+  });
+
+  await step("the link names the page's canonical address; where none can be made, the record is offered", async () => {
+    await open(`${server.address}?seed=11&clock=test`);
+    await pressOverTick("Space");
+    await stepTicks(30);
+    const canonical = (href) => page.evaluate((h) => {
+      document.querySelectorAll('link[rel="canonical"]').forEach((l) => l.remove());
+      const link = document.createElement("link");
+      link.rel = "canonical";
+      link.href = h;
+      document.head.append(link);
+    }, href);
+    await canonical("https://hekira.example/play/#top");
+    await shareButton().click();
+    await page.waitForFunction(() => document.getElementById("share-status").textContent.includes("clipboard"));
+    const shared = await page.evaluate(() => navigator.clipboard.readText());
+    if (!shared.startsWith("https://hekira.example/play/#run=")) throw new Error(`the link names another site: ${shared}`);
+    // A site the writer refuses: no link, the reason, and the record to send.
+    await canonical("ftp://hekira.example/");
+    await page.evaluate(() => (document.getElementById("share-status").textContent = ""));
+    await shareButton().click();
+    await page.waitForSelector("#share-record");
+    includes("the page", await page.textContent("#share-status"), "cannot be shared as a link");
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#share-record")]);
+    const kept = path.join(work, "offered.keys");
+    await download.saveAs(kept);
+    expect("the record offered instead", fs.readFileSync(kept, "utf8"), await page.evaluate(() => hekiraPage.record));
   });
 
   // Each broken link or file: its message, no playback, the game still there.

@@ -48,11 +48,12 @@ game_start() {
   game_pid=$!
 }
 
-# game_window: waits until the game's window is shown and prints its id.
+# game_window: waits until the game's window is shown and prints its id
+# (watching, its title goes on with the playback's state).
 game_window() {
   local id i
   for ((i = 0; i < 400; i++)); do
-    id=$(xdotool search --onlyvisible --name '^HekiraPlane 1\.0$' 2>/dev/null | head -n 1 || true)
+    id=$(xdotool search --onlyvisible --name '^HekiraPlane 1\.0( - .*)?$' 2>/dev/null | head -n 1 || true)
     if [[ -n $id ]]; then
       echo "$id"
       return

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # --watch plays a record back in the window: as a link, to its last frame,
 # the replay tool's picture of that tick, where it stays until Esc; Space
-# pauses it, Right steps it one tick at a time and Left one tick back. A record that cannot be
-# read is told on the terminal before any window opens.
+# pauses it (held, once), Right steps it one tick at a time and Left one tick back; the
+# title bar says where the playback is. A record that cannot be read is told on the
+# terminal before any window opens.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -17,6 +18,21 @@ for ((t = 0; t <= last; t++)); do
   shots+=(--shot "$t:$work/tick$t.png")
 done
 "$replay" --keys "$record" --ticks 100 "${shots[@]}" || fail "the replay tool could not paint the run"
+"$replay" --keys "$record" --ticks 100 --trace "$work/trace" || fail "the replay tool could not trace the run"
+# The distance and the score the labels show at the run's last tick.
+end_line=$(sed -n "$((last + 1))p" "$work/trace")
+distance=$(sed 's/.*"position":"\([^"]*\)".*/\1/' <<<"$end_line")
+score=$(sed 's/.*"score":"\([^"]*\)".*/\1/' <<<"$end_line")
+caption() { xdotool getwindowname "$id"; }
+# wait_for_caption PATTERN: the title bar matches PATTERN within 10 s.
+wait_for_caption() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [[ $(caption) =~ $1 ]] && return
+    sleep 0.1
+  done
+  fail "the title bar says '$(caption)', not /$1/"
+}
 
 # The link of the record plays to the frame of its last tick and stays there.
 link=$("$replay" --link "$record") || fail "the replay tool made no link"
@@ -28,6 +44,8 @@ wait_until_shown "$id" "$work/tick$last.png"
 sleep 0.3
 screenshot "$id" "$work/still.png"
 same_picture "$work/still.png" "$work/tick$last.png" || fail "the last frame did not stay"
+expect_eq "$(caption)" "HekiraPlane 1.0 - the end at tick $last of $last: distance $distance, score $score" \
+  "the title bar at the end"
 xdotool key Escape
 game_wait
 expect_eq "$game_status" 0 "exit status after Esc"
@@ -52,6 +70,7 @@ frame_of() {
 }
 paused=$(frame_of)
 [[ $paused != none ]] || fail "the paused window shows no tick of the run"
+expect_eq "$(caption)" "HekiraPlane 1.0 - tick $paused of $last, paused at 1x" "the title bar while paused"
 ((paused + 3 <= last)) || fail "paused at tick $paused, too late to step three ticks"
 sleep 0.3
 expect_eq "$(frame_of)" "$paused" "the frame while paused"
@@ -64,8 +83,34 @@ for step in 2 1; do
   xdotool key Left
   wait_until_shown "$id" "$work/tick$((paused + step)).png"
 done
-# Going on again, at 8 times the speed, to the end.
-xdotool key space plus plus plus
+# Space held down repeats (every 50 ms here, after 300 ms): it pauses or goes on once.
+[[ ${XVFB_ARGS:-} == *-ardelay* ]] ||
+  fail "run this with a known auto-repeat: XVFB_ARGS='-ardelay 300 -arinterval 50' with-xvfb ..."
+hold_space() {  # PATTERN: the title bar all the while Space repeats
+  local i
+  xdotool keydown space
+  sleep 0.4
+  for ((i = 0; i < 8; i++)); do
+    [[ $(caption) =~ $1 ]] || { xdotool keyup space; fail "with Space held, the title bar says '$(caption)'"; }
+    sleep 0.06
+  done
+  xdotool keyup space
+}
+xdotool key plus
+hold_space "^HekiraPlane 1\.0 - tick [0-9]+ of $last, playing at 2x$"
+hold_space "^HekiraPlane 1\.0 - tick [0-9]+ of $last, paused at 2x$"
+held=$(caption)
+sleep 0.3
+expect_eq "$(caption)" "$held" "the title bar a while after Space was held to pause"
+# Home goes back to the tick before the first key, End to the end.
+xdotool key Home
+wait_until_shown "$id" "$work/tick0.png"
+expect_eq "$(caption)" "HekiraPlane 1.0 - tick 0 of $last, paused at 2x" "the title bar after Home"
+xdotool key End
+wait_until_shown "$id" "$work/tick$last.png"
+wait_for_caption "^HekiraPlane 1\.0 - the end at tick $last of $last: distance $distance, score $score$"
+# Going on again from the start, at 8 times the speed, to the end.
+xdotool key Left Left Left space plus plus
 wait_until_shown "$id" "$work/tick$last.png"
 close_window "$id"
 game_wait

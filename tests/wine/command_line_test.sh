@@ -26,7 +26,7 @@ grep -q $'\r' "$work/out" && fail "--help writes \\r\\n line ends"
 
 # The Linux game's help, less what only Unix has: exit by signal.
 linux_help=$("${HEKIRA_GAME:?the Linux game}" --help)
-expect_eq "$out" "$(sed -e 's/, 128+N ended by signal N.*$/./' -e '/^the record is kept)\.$/d' <<<"$linux_help")" \
+expect_eq "$out" "$(sed -e 's/, 128+N ended by signal N.*$/./' -e '/^(SIGINT, SIGTERM, SIGHUP; the record is kept)\.$/d' <<<"$linux_help")" \
   "--help against the Linux game's, less its signals"
 grep -Eq 'SIG|128' <<<"$out" && fail "--help speaks of signals, which Windows does not send: $out"
 
@@ -65,3 +65,24 @@ xdotool keyup Escape
 expect_eq "$game_status" 0 "exit status after Esc"
 [[ -f $work/記録.keys ]] || fail "no record under the Japanese name; the folder holds: $(ls "$work")"
 grep -Eq '^[0-9]+ down esc$' "$work/記録.keys" || fail "the record lacks the Esc: $(cat "$work/記録.keys")"
+
+# Today's course: the .exe takes the day from HEKIRA_DATE as the Linux game
+# does, and plays the course of the seed the Linux game names for that day.
+export HEKIRA_DATE=2027-02-30
+linux_err=$(env -u DISPLAY "${HEKIRA_GAME:?the Linux game}" --today 2>&1 >/dev/null) || true
+run --today
+expect_eq "$status/$out/$(tr -d '\r' <<<"$err")" "2//$linux_err" "a bad HEKIRA_DATE: status/stdout/stderr"
+export HEKIRA_DATE=2027-01-04
+linux_today=$(env -u DISPLAY "$HEKIRA_GAME" --today 2>&1 >/dev/null | head -n 1) || true
+expect_eq "$linux_today" "hekiraplane: today's course, 2027-01-04: seed 4057124516" "the Linux game's day"
+game_start "$wine_bin/wine64" "$game_exe" --today --record "$work/today.keys"
+unset HEKIRA_DATE
+id=$(game_window)
+window_facts
+activate "$id"
+xdotool keydown Escape
+game_wait
+xdotool keyup Escape
+expect_eq "$game_status" 0 "--today: exit status after Esc"
+expect_eq "$(head -n 1 "$work/stderr" | tr -d '\r')" "$linux_today" "--today: what the .exe tells"
+expect_eq "$(head -n 1 "$work/today.keys")" "# replay: --seed 4057124516" "--today: the record's seed"

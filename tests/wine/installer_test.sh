@@ -80,7 +80,12 @@ xdotool keyup Escape
 expect_eq "$game_status" 0 "exit status of the shortcut's game after Esc"
 
 # Version 1.1 of the same package replaces 1.0: one entry, the later version.
-sed 's/Version="1\.0\.0"/Version="1.1.0"/' "$HEKIRA_WINDOWS_BUILD/win/hekiraplane.wxs" >"$work/later.wxs"
+# Each version is a product of its own (the build makes its product code from
+# the version): 1.1 has another.
+later_code=$(tr a-f A-F </proc/sys/kernel/random/uuid)
+sed -e 's/Version="1\.0\.0"/Version="1.1.0"/' -e "s/<Product Id=\"[^\"]*\"/<Product Id=\"$later_code\"/" \
+  "$HEKIRA_WINDOWS_BUILD/win/hekiraplane.wxs" >"$work/later.wxs"
+grep -q "<Product Id=\"$later_code\"" "$work/later.wxs" || fail "no product code to change in the build's hekiraplane.wxs"
 (cd "$HEKIRA_WINDOWS_BUILD" && wixl --arch x64 -o "$work/later.msi" "$work/later.wxs") ||
   fail "wixl cannot build version 1.1 from the build's source"
 wine msiexec /i "$work/later.msi" /qn || fail "msiexec /i of version 1.1 failed with status $?"

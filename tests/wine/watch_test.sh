@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # hekiraplane.exe --watch under Wine plays a record that the Linux game wrote
 # to its last frame, the Linux replay tool's picture of that tick, and stays
-# there until Esc; the Linux game watches a record of the Windows program; a
+# there until Esc, its title bar saying where the playback is; the Linux game watches a record of the Windows program; a
 # bad record is told with its line before any window opens.
 set -euo pipefail
 source "$(dirname "$0")/../window/lib.sh"
@@ -48,6 +48,30 @@ shows_last || fail "the window does not show the record's last frame, tick $last
   "$(compare -metric AE "$work/shown-canvas.png" "$work/last-canvas.png" null: 2>&1) pixels differ"
 sleep 0.3
 shows_last || fail "the last frame did not stay"
+# The title bar says where the playback is: at the end, with the distance
+# and the score of the replay tool's last tick; paused; at 2x.
+end_line=$("$HEKIRA_REPLAY" --keys "$record" --trace - | tail -n 1)
+distance=$(sed 's/.*"position":"\([^"]*\)".*/\1/' <<<"$end_line")
+score=$(sed 's/.*"score":"\([^"]*\)".*/\1/' <<<"$end_line")
+ticks=$(sed 's/^{"tick":\([0-9]*\).*/\1/' <<<"$end_line")
+wait_for_caption() {  # PATTERN
+  local i
+  for ((i = 0; i < 100; i++)); do
+    window_facts
+    [[ ${facts[caption]} =~ $1 ]] && return
+    sleep 0.1
+  done
+  fail "the title bar says '${facts[caption]}', not /$1/"
+}
+wait_for_caption "^HekiraPlane 1\.0 - the end at tick $ticks of $ticks: distance $distance, score $score\$"
+# One tick back (Home and End are the Linux test's), twice the speed, and on
+# to the end again.
+hold Left
+wait_for_caption "^HekiraPlane 1\.0 - tick $((ticks - 1)) of $ticks, paused at 1x\$"
+hold plus
+wait_for_caption "^HekiraPlane 1\.0 - tick $((ticks - 1)) of $ticks, paused at 2x\$"
+hold space
+wait_for_caption "^HekiraPlane 1\.0 - the end at tick $ticks of $ticks: distance $distance, score $score\$"
 xdotool key Escape
 game_wait
 expect_eq "$game_status" 0 "exit status after Esc"

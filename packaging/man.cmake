@@ -1,0 +1,25 @@
+# cmake -DFROM=PAGE -DTO=FILE -DVERSION=V [-DSITE=URL] -P man.cmake: a manual
+# page as installed: the version in its title line is the build's, and with
+# a site, the paragraph on where to play names the published page.
+file(READ ${FROM} page)
+string(REGEX REPLACE "^(\\.TH [^\n]*)\"HekiraPlane [0-9.]+\"" "\\1\"HekiraPlane ${VERSION}\"" out "${page}")
+if(out STREQUAL page AND NOT page MATCHES "^\\.TH [^\n]*\"HekiraPlane ${VERSION}\"")
+  message(FATAL_ERROR "${FROM}: no \"HekiraPlane N.N\" in its .TH line")
+endif()
+if(SITE)
+  set(begin ".\\\" where to play in a browser")
+  set(end ".\\\" end of where to play\n")
+  string(FIND "${out}" "${begin}" first)
+  string(FIND "${out}" "${end}" last)
+  if(first LESS 0 OR last LESS first)
+    message(FATAL_ERROR "${FROM}: no paragraph on where to play to name ${SITE} in")
+  endif()
+  string(LENGTH "${end}" end_length)
+  math(EXPR after "${last} + ${end_length}")
+  string(SUBSTRING "${out}" 0 ${first} head)
+  string(SUBSTRING "${out}" ${after} -1 tail)
+  # A hyphen of the address is roff's minus sign, so that it copies as one.
+  string(REPLACE "-" "\\-" site "${SITE}")
+  set(out "${head}.PP\nThe same game plays in a web browser too, at\n.BR \\%${site} .\n${tail}")
+endif()
+file(WRITE ${TO} "${out}")
