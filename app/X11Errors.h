@@ -13,5 +13,6 @@ void IgnoreLateWakeups();
 // Xlib ends the program when the connection to the X server breaks (the
 // server ended, or killed the game's connection), with a message of its own
 // that does not name the game. Call before SDL starts its video: the game's
-// message then comes first, Xlib's after it.
+// message then comes first, Xlib's after it, on the one line (Xlib's own
+// takes two lines when it tells of a fatal IO error).
 void ExplainLostDisplay();

@@ -195,7 +195,9 @@ public:
     void enqueue(std::function<void()> fn) override {
         {
             std::lock_guard lock(mutex_);
-            (waiting_.size() < most_ ? waiting_ : shed_).push_back(std::move(fn));
+            // Served and waiting together, so that the cap does not hang on how soon a thread
+            // wakes.
+            (active_ + waiting_.size() < 2 * most_ ? waiting_ : shed_).push_back(std::move(fn));
         }
         ready_.notify_all();
     }
@@ -225,8 +227,13 @@ private:
                 }
                 fn = std::move(queue.front());
                 queue.pop_front();
+                active_ += shedder ? 0 : 1;
             }
             fn();
+            if (!shedder) {
+                std::lock_guard lock(mutex_);
+                --active_;
+            }
         }
     }
 
@@ -234,6 +241,7 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::function<void()>> waiting_, shed_;
+    size_t active_ = 0;  // connections being served
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
@@ -728,7 +736,11 @@ private:
         if (!storage_.Healthy(error)) {
             return Refuse(res, 503, "the database does not answer");
         }
-        Reply(res, 200, json{{"ok", true}, {"waiting", verifiers_.Waiting()}}.dump());
+        Reply(res, 200,
+              json{{"ok", true},
+                   {"waiting", verifiers_.Waiting()},
+                   {"verifying", verifiers_.Verifying()}}
+                  .dump());
     }
 
     // The page's files, and nothing outside its folder.

@@ -14,7 +14,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <future>
+#include <sstream>
 
 #include "host/KeyScript.h"
 
@@ -59,8 +62,35 @@ bool WriteAll(int fd, const char* data, size_t size, Clock::time_point deadline)
 
 // Reads one line of at most `most` bytes before the deadline; false on EOF,
 // a timeout or a line too long.
+// The processor time a process has had, in seconds; -1 when it cannot be read.
+double ProcessorSeconds(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) {
+        return -1;
+    }
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    long long user = 0, system = 0;
+    // After the name: state (3rd field) ... utime is the 14th, stime the 15th.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) {
+            user = std::atoll(field.c_str());
+        } else if (i == 15) {
+            system = std::atoll(field.c_str());
+        }
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Reads one line of at most `most` bytes before the deadline, and before
+// `overdue` says so (asked every tenth of a second); false on EOF, either
+// of those, or a line too long.
 bool ReadLine(int fd, std::string& buffer, std::string& line, size_t most,
-              Clock::time_point deadline, bool& late) {
+              Clock::time_point deadline, bool& late,
+              const std::function<bool()>& overdue = nullptr) {
     late = false;
     for (;;) {
         if (const auto newline = buffer.find('\n'); newline != std::string::npos) {
@@ -78,7 +108,7 @@ bool ReadLine(int fd, std::string& buffer, std::string& line, size_t most,
             return false;
         }
         pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), 60000)));
+        const int ready = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), 100)));
         if (ready < 0 && errno == EINTR) {
             continue;
         }
@@ -86,6 +116,10 @@ bool ReadLine(int fd, std::string& buffer, std::string& line, size_t most,
             return false;
         }
         if (ready == 0) {
+            if (overdue && overdue()) {
+                late = true;
+                return false;
+            }
             continue;
         }
         char chunk[4096];
@@ -129,7 +163,7 @@ void Confine() {
 #endif
     prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
     // Replays take whatever the cores have left once the board has answered its reads.
-    setpriority(PRIO_PROCESS, 0, 10);
+    setpriority(PRIO_PROCESS, 0, 19);
 }
 
 }  // namespace
@@ -230,6 +264,11 @@ size_t VerifierPool::Waiting() {
     return jobs_.size();
 }
 
+size_t VerifierPool::Verifying() {
+    std::lock_guard lock(mutex_);
+    return verifying_;
+}
+
 VerifierPool::Answer VerifierPool::Verify(std::string record) {
     auto job = std::make_shared<Job>();
     job->Record = std::move(record);
@@ -306,13 +345,18 @@ void VerifierPool::Stop(Child& child) {
 }
 
 VerifierPool::Answer VerifierPool::Run(Child& child, const std::string& record) {
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds_);
+    // A run may take --verify-timeout seconds of the processor: on a busy
+    // machine its verifier, which gives way to everything, may wait far
+    // longer for them, up to ten times as long.
+    const auto deadline = Clock::now() + std::chrono::seconds(10 * int64_t{seconds_});
+    const double start = ProcessorSeconds(child.Pid);
+    const auto overdue = [&] { return ProcessorSeconds(child.Pid) - start > seconds_; };
     const std::string frame = std::to_string(record.size()) + "\n" + record;
     std::string buffer, line;
     bool late = false;
     Answer answer;
     if (!WriteAll(child.In, frame.data(), frame.size(), deadline) ||
-        !ReadLine(child.Out, buffer, line, MostAnswer, deadline, late)) {
+        !ReadLine(child.Out, buffer, line, MostAnswer, deadline, late, overdue)) {
         // Whatever it was doing, this one is done with.
         Stop(child);
         answer.What = Outcome::Failed;
@@ -361,6 +405,7 @@ void VerifierPool::Work() {
             }
             job = jobs_.front();
             jobs_.pop_front();
+            ++verifying_;
         }
         Answer answer;
         std::string error;
@@ -368,6 +413,10 @@ void VerifierPool::Work() {
             answer = {Outcome::Failed, error, {}};
         } else {
             answer = Run(child, job->Record);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            --verifying_;
         }
         job->Done.set_value(std::move(answer));
     }

@@ -39,8 +39,9 @@ public:
     // Replays a record's canonical text; blocks until it is done.
     Answer Verify(std::string record);
 
-    // Runs waiting and running, for /healthz and the figures.
+    // Runs waiting for a verifier, and runs being verified, for /healthz.
     size_t Waiting();
+    size_t Verifying();
 
 private:
     struct Job;
@@ -61,5 +62,6 @@ private:
     std::condition_variable ready_;
     std::deque<std::shared_ptr<Job>> jobs_;
     bool stopping_ = false;
+    size_t verifying_ = 0;
     std::vector<std::thread> workers_;
 };

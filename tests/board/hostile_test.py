@@ -196,8 +196,7 @@ try:
 
     first = threading.Thread(target=post, args=(0,))
     first.start()
-    wait_until("the first run to be verified", lambda: board.json("/healthz")["waiting"] == 0
-               and first.is_alive())
+    wait_until("the first run to be verified", lambda: board.json("/healthz")["verifying"] == 1)
     second = threading.Thread(target=post, args=(1,))
     second.start()
     wait_until("the second run to wait", lambda: board.json("/healthz")["waiting"] == 1)

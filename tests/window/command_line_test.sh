@@ -29,11 +29,15 @@ expect_eq "$(beside_files)" "" "files left beside the record"
 # A record that fails during the game (a file size limit of 1 KiB, reached by
 # typing on the title): told at once, while the game plays on (the limit's
 # signal, SIGXFSZ, does not kill it); at the end the old file is as it was and
-# the status is 1.
+# the status is 1. The limit is set once the window is shown: set from the
+# start, it would also cut short the font cache that fontconfig writes when it
+# finds its caches out of date (fonts just installed), and fontconfig tells
+# that on stderr.
 record=$work/big.keys
 echo "$old" >"$record"
-game_start bash -c 'ulimit -f 1; exec "$0" --record "$1"' "$game" "$record"
+game_start "$game" --record "$record"
 id=$(game_window)
+prlimit --pid "$game_pid" --fsize=1024 || fail "cannot limit the game's file size"
 focus_window "$id"
 xdotool type --delay 5 "$(printf 'abcdefghijklmnopqrstuvwxyz%.0s' 1 2 3)"
 told="hekiraplane: --record $record: cannot write the file: File too large; the game goes on without its record"

@@ -44,5 +44,9 @@ kill "$other_pid"
 game_wait
 expect_eq "$game_status" 1 "exit status when the display ends"
 expect_eq "$(wc -l <"$work/stderr")" 1 "lines on stderr when the display ends"
-grep -q "^hekiraplane: lost the connection to the display $lost .*Xlib says: X connection" \
-  "$work/stderr" || fail "stderr does not say that the display was lost: $(cat "$work/stderr")"
+# Xlib tells of a broken connection, or, when the server's last data was
+# still unread as it went (a busy machine), of a fatal IO error in two lines
+# of its own, which the game joins.
+xlib="(X connection to $lost broken \(explicit kill or server shutdown\)\.|XIO: +fatal IO error [0-9]+ \([^)]+\) on X server \"$lost\" after [0-9]+ requests \([0-9]+ known processed\) with [0-9]+ events remaining\.)"
+grep -Eq "^hekiraplane: lost the connection to the display $lost \(its X server has ended or closed it\); the game ends here\. Xlib says: $xlib\$" \
+  "$work/stderr" || fail "stderr does not say that the display was lost, on one line: $(cat -A "$work/stderr")"

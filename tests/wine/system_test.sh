@@ -29,12 +29,16 @@ xdotool key alt+space
 # Up, still held, is let go as the menu opens.
 wait_for_line "$work/run.keys" '^[0-9]+ up up$' >/dev/null
 # The flight goes on under the menu: the course scrolls in the window's lower
-# right, away from the menu at its top left.
+# right, away from the menu at its top left. (Pictures are taken until one
+# differs: a busy machine may run no tick between two of them.)
 client_shot "$work/menu-1.png"
-sleep 0.5
-client_shot "$work/menu-2.png"
 convert "$work/menu-1.png" -crop 320x240+320+240 +repage "$work/part-1.png"
-convert "$work/menu-2.png" -crop 320x240+320+240 +repage "$work/part-2.png"
+for ((try = 0; try < 100; try++)); do
+  sleep 0.1
+  client_shot "$work/menu-2.png"
+  convert "$work/menu-2.png" -crop 320x240+320+240 +repage "$work/part-2.png"
+  same_picture "$work/part-1.png" "$work/part-2.png" || break
+done
 same_picture "$work/part-1.png" "$work/part-2.png" &&
   fail "the picture stood still while the window's menu was open: no ticks (pictures: $work/menu-1.png, $work/menu-2.png)"
 xdotool key Escape
@@ -56,6 +60,8 @@ game_start "$wine_bin/wine64" "$game_exe"
 id=$(game_window)
 window_facts
 activate "$id"
+# Until the window shows the title, whatever it shows is not the title either.
+wait_until_client_shows "$work/title.png"
 xdotool keydown space
 wait_until_client_leaves "$work/title.png"
 xdotool keyup space
