@@ -50,6 +50,28 @@ inline double PeakMb(pid_t pid) {
     throw std::runtime_error("no VmHWM in " + path);
 }
 
+// The first process whose folder in /proc (as "/proc/PID") `holds` accepts;
+// 0 when none does.
+template <typename Holds>
+pid_t FirstProcess(Holds holds) {
+    DIR* proc = opendir("/proc");
+    if (!proc) {
+        return 0;
+    }
+    pid_t found = 0;
+    while (const dirent* entry = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0 || found) {
+            continue;
+        }
+        if (holds(std::string("/proc/") + entry->d_name)) {
+            found = pid;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
 // The process that serves the X display `display` (":N" or ":N.S"): the one
 // holding the socket that listens at /tmp/.X11-unix/XN; 0 when none of this
 // user's processes does (a server of another user, or over the network).
@@ -75,31 +97,22 @@ inline pid_t XServerPid(const char* display) {
     if (sockets.empty()) {
         return 0;
     }
-    DIR* proc = opendir("/proc");
-    if (!proc) {
-        return 0;
-    }
-    pid_t found = 0;
-    while (const dirent* entry = readdir(proc)) {
-        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        if (pid <= 0 || found) {
-            continue;
+    return FirstProcess([&](const std::string& dir) {
+        const std::string fds = dir + "/fd";
+        DIR* fdDir = opendir(fds.c_str());
+        if (!fdDir) {
+            return false;  // another user's
         }
-        const std::string fds = std::string("/proc/") + entry->d_name + "/fd";
-        DIR* dir = opendir(fds.c_str());
-        if (!dir) {
-            continue;  // another user's
-        }
-        while (const dirent* fd = readdir(dir)) {
+        bool holds = false;
+        while (const dirent* fd = readdir(fdDir)) {
             char target[64];
             const ssize_t n = readlink((fds + "/" + fd->d_name).c_str(), target, sizeof target - 1);
             if (n > 0 && sockets.count(std::string(target, static_cast<size_t>(n)))) {
-                found = pid;
+                holds = true;
                 break;
             }
         }
-        closedir(dir);
-    }
-    closedir(proc);
-    return found;
+        closedir(fdDir);
+        return holds;
+    });
 }

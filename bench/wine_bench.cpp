@@ -357,33 +357,21 @@ pid_t WineServerPid(const char* prefix) {
         return 0;
     }
     const std::string wanted = std::string("WINEPREFIX=") + prefix;
-    DIR* proc = opendir("/proc");
-    if (!proc) {
-        return 0;
-    }
-    pid_t found = 0;
-    while (const dirent* entry = readdir(proc)) {
-        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        if (pid <= 0 || found) {
-            continue;
-        }
-        const std::string dir = std::string("/proc/") + entry->d_name;
+    return FirstProcess([&](const std::string& dir) {
         std::ifstream comm(dir + "/comm");
         std::string name;
         if (!(comm >> name) || name.rfind("wineserver", 0) != 0) {  // or wineserver64
-            continue;
+            return false;
         }
         std::ifstream environment(dir + "/environ");
         std::string variable;
         while (std::getline(environment, variable, '\0')) {
             if (variable == wanted) {
-                found = pid;
-                break;
+                return true;
             }
         }
-    }
-    closedir(proc);
-    return found;
+        return false;
+    });
 }
 
 // The X server the Wine server started, from its pid file.

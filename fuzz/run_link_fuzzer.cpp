@@ -12,6 +12,7 @@
 #include "host/KeyScript.h"
 #include "host/RunBound.h"
 #include "host/RunLink.h"
+#include "tests/LinkBytes.h"
 
 namespace {
 
@@ -22,50 +23,11 @@ void Expect(bool holds, const char* what, const std::string& detail) {
     }
 }
 
-std::string Base64Url(const std::vector<uint8_t>& bytes) {
-    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string out;
-    uint32_t group = 0;
-    int bits = 0;
-    for (uint8_t b : bytes) {
-        group = (group << 8 | b) & 0xFFFF;
-        for (bits += 8; bits >= 6; bits -= 6) {
-            out += alphabet[group >> (bits - 6) & 63];
-        }
-    }
-    if (bits > 0) {
-        out += alphabet[group << (6 - bits) & 63];
-    }
-    return out;
-}
-
-void PutVarint(std::vector<uint8_t>& out, uint64_t value) {
-    do {
-        out.push_back(static_cast<uint8_t>((value & 0x7F) | (value > 0x7F ? 0x80 : 0)));
-        value >>= 7;
-    } while (value != 0);
-}
-
 // `body` sealed as a whole link of version 4: its length and CRC-32 (bit by
 // bit, as the standard has it), so that the reader's decoding is what is
 // fuzzed, not its check.
 std::string Sealed(std::string_view body) {
-    std::vector<uint8_t> bytes;
-    PutVarint(bytes, 4);
-    PutVarint(bytes, body.size() + 4);
-    bytes.insert(bytes.end(), body.begin(), body.end());
-    uint32_t crc = 0xFFFFFFFF;
-    for (uint8_t b : bytes) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k) {
-            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
-        }
-    }
-    crc ^= 0xFFFFFFFF;
-    for (int k = 0; k < 4; ++k) {
-        bytes.push_back(static_cast<uint8_t>(crc >> (8 * k)));
-    }
-    return "#run=" + Base64Url(bytes);
+    return SealedLink(4, std::vector<uint8_t>(body.begin(), body.end()));
 }
 
 bool SameRun(const KeyScript& a, const KeyScript& b) {

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "LinkBytes.h"
 #include "PlayedRun.h"
 #include "host/RunBound.h"
 #include "host/RunLink.h"
@@ -31,57 +32,21 @@ std::string Events(const KeyScript& script) {
 struct Bytes {
     std::vector<uint8_t> B;
     Bytes& V(uint64_t value) {
-        do {
-            B.push_back(static_cast<uint8_t>((value & 0x7F) | (value > 0x7F ? 0x80 : 0)));
-            value >>= 7;
-        } while (value != 0);
+        PutVarint(B, value);
         return *this;
     }
 };
-
-std::string Base64(const std::vector<uint8_t>& bytes) {
-    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string out;
-    uint32_t group = 0;
-    int bits = 0;
-    for (uint8_t b : bytes) {
-        group = (group << 8 | b) & 0xFFFF;
-        for (bits += 8; bits >= 6; bits -= 6) {
-            out += alphabet[group >> (bits - 6) & 63];
-        }
-    }
-    if (bits > 0) {
-        out += alphabet[group << (6 - bits) & 63];
-    }
-    return out;
-}
 
 // A link of the first version: the body as it is.
 std::string V1(const Bytes& body) {
     Bytes all;
     all.V(1);
     all.B.insert(all.B.end(), body.B.begin(), body.B.end());
-    return "#run=" + Base64(all.B);
+    return "#run=" + Base64Url(all.B);
 }
 
-// A whole link of a checked version: version, length, body, CRC-32 (bit by
-// bit, as the standard defines it).
 std::string Sealed(uint64_t version, const Bytes& body) {
-    Bytes all;
-    all.V(version).V(body.B.size() + 4);
-    all.B.insert(all.B.end(), body.B.begin(), body.B.end());
-    uint32_t crc = 0xFFFFFFFF;
-    for (uint8_t b : all.B) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k) {
-            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
-        }
-    }
-    crc ^= 0xFFFFFFFF;
-    for (int k = 0; k < 4; ++k) {
-        all.B.push_back(static_cast<uint8_t>(crc >> (8 * k)));
-    }
-    return "#run=" + Base64(all.B);
+    return SealedLink(version, body.B);
 }
 
 std::string ReadError(const std::string& link) {

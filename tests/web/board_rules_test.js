@@ -12,13 +12,7 @@ const { wrapCore } = require(path.resolve(site, "core.js"));
 const HekiraModule = require(path.resolve(site, "hekiraplane.js"));
 const { spawnSync } = require("child_process");
 
-let failures = 0;
-function check(what, actual, expected) {
-  if (JSON.stringify(actual) !== JSON.stringify(expected)) {
-    console.log(`FAIL ${what}: expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)}`);
-    failures++;
-  }
-}
+const { check, finish } = require("./steps.js").tally();
 
 // UTC midnight is where the day changes, wherever the machine is.
 for (const [ms, date] of [
@@ -141,6 +135,5 @@ answers().then(() => HekiraModule({ wasmBinary: require("fs").readFileSync(path.
   ]) {
     check(`today's seed of ${y}-${m}-${d}`, core.todaySeed(y, m, d), seed);
   }
-  console.log(failures ? `${failures} failure(s)` : "ok: every rule");
-  process.exit(failures ? 1 : 0);
+  finish("ok: every rule");
 });

@@ -13,11 +13,10 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const net = require("net");
 const { spawn, execFileSync } = require("child_process");
 const { namedSteps, expect } = require("./steps.js");
 const { launchChromium, servePage } = require("./browser.js");
-const { openEngine, SkipEngine } = require("./engines.js");
+const { openEngine, SkipEngine, freePort } = require("./engines.js");
 
 const [engine, site, board, makeSw, outDir] = process.argv.slice(2);
 if (!outDir) {
@@ -36,16 +35,6 @@ process.on("exit", () => {
   for (const child of children) child.kill("SIGKILL");
   fs.rmSync(work, { recursive: true, force: true });
 });
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = net.createServer().listen(0, "127.0.0.1", () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-    probe.on("error", reject);
-  });
-}
 
 // The board on `port`; resolves once it says where it listens.
 function startBoard(port, args) {

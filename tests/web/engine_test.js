@@ -13,6 +13,7 @@ const path = require("path");
 const { execFileSync } = require("child_process");
 const { servePage } = require("./browser.js");
 const { openEngine, SkipEngine } = require("./engines.js");
+const { playedRun } = require("./played_run.js");
 const { readView, checkPicture, desktopShot, labelsLikeDesktop } = require("./picture_checks.js");
 const { Screens, Phone, pageFacts, fitsEveryScreen } = require("./page_checks.js");
 
@@ -195,16 +196,8 @@ async function openStage(address, view) {
   }
 
   await step("a run's link plays in watch mode, seeking to the replay tool's ticks; Space plays and pauses", async () => {
-    const lines = ["# replay: --seed 7"];
-    for (let t = 1; t < 600; ++t) {
-      if (t % 30 === 1) lines.push(`${t} down space`);
-      if (t % 30 === 4) lines.push(`${t} up space`);
-      if (t % 50 === 10) lines.push(`${t} down up`);
-      if (t % 50 === 25) lines.push(`${t} up up`);
-    }
-    lines.push("600 end");
     const record = path.join(work, "watched.keys");
-    fs.writeFileSync(record, lines.join("\n") + "\n");
+    fs.writeFileSync(record, playedRun(600));
     const run = (...args) => execFileSync(replay, args, { encoding: "utf8", maxBuffer: 1 << 28, stdio: ["ignore", "pipe", "pipe"] });
     const link = run("--link", record, "--site", server.address).trim();
     const trace = run("--keys", record, "--trace", "-").trim().split("\n").map((l) => JSON.parse(l));

@@ -67,6 +67,7 @@ async function firefoxDriver() {
   };
 }
 
+// A port on 127.0.0.1 that nothing listens at just now.
 function freePort() {
   return new Promise((resolve, reject) => {
     const probe = net.createServer().listen(0, "127.0.0.1", () => {
@@ -200,4 +201,4 @@ function openEngine(name) {
   return drivers[name]();
 }
 
-module.exports = { openEngine, SkipEngine };
+module.exports = { openEngine, SkipEngine, freePort };

@@ -8,13 +8,7 @@ const { TickClock } = require(path.resolve(site, "clock.js"));
 const { virtualKey, scriptKeyName } = require(path.resolve(site, "keys.js"));
 const { planLayout } = require(path.resolve(site, "layout.js"));
 
-let failures = 0;
-function check(what, actual, expected) {
-  if (JSON.stringify(actual) !== JSON.stringify(expected)) {
-    console.log(`FAIL ${what}: expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)}`);
-    failures++;
-  }
-}
+const { check, finish } = require("./steps.js").tally();
 
 // Each case: the clock started at 0 with a 60 ms period, then events in
 // order: ["tick", t] a due tick found at t, ["resume", t] back from hidden at
@@ -100,5 +94,4 @@ for (const [name, width, height, dpr, help] of screens) {
   }
 }
 
-console.log(failures ? `${failures} failed` : "ok: the tick clock, the key map and the layouts");
-process.exit(failures ? 1 : 0);
+finish("ok: the tick clock, the key map and the layouts");

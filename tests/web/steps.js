@@ -47,4 +47,22 @@ function expect(what, actual, expected) {
   }
 }
 
-module.exports = { namedSteps, expect };
+// Checks of a rules test that go on past a failure: each one that fails is
+// told with what it got; finish(ok) ends the test, non-zero if any failed.
+function tally() {
+  let failures = 0;
+  return {
+    check(what, actual, expected) {
+      if (JSON.stringify(actual) !== JSON.stringify(expected)) {
+        console.log(`FAIL ${what}: expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)}`);
+        failures++;
+      }
+    },
+    finish(ok) {
+      console.log(failures ? `${failures} failed` : ok);
+      process.exit(failures ? 1 : 0);
+    },
+  };
+}
+
+module.exports = { namedSteps, expect, tally };

@@ -13,6 +13,7 @@ const path = require("path");
 const { execFileSync } = require("child_process");
 const { namedSteps, expect } = require("./steps.js");
 const { launchChromium, servePage } = require("./browser.js");
+const { playedRun } = require("./played_run.js");
 
 const [site, replay, outDir] = process.argv.slice(2);
 if (!outDir) {
@@ -46,15 +47,7 @@ function largestRecord(bytes) {
   const server = await servePage(site);
   const browser = await launchChromium();
   // A played run's link, to be cut and changed.
-  const lines = ["# replay: --seed 7"];
-  for (let t = 1; t < 3000; ++t) {
-    if (t % 30 === 1) lines.push(`${t} down space`);
-    if (t % 30 === 4) lines.push(`${t} up space`);
-    if (t % 50 === 10) lines.push(`${t} down up`);
-    if (t % 50 === 25) lines.push(`${t} up up`);
-  }
-  lines.push("3000 end");
-  fs.writeFileSync(path.join(work, "played.keys"), lines.join("\n") + "\n");
+  fs.writeFileSync(path.join(work, "played.keys"), playedRun(3000));
   const link = execFileSync(replay, ["--link", path.join(work, "played.keys"), "--site", server.address],
     { encoding: "utf8" }).trim();
   const hash = link.slice(link.indexOf("#"));

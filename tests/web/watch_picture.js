@@ -3,6 +3,7 @@
 // ticks, Up held 15 of every 50): the picture in docs/watch.png.
 "use strict";
 const { launchChromium, servePage } = require("./browser.js");
+const { playedRun } = require("./played_run.js");
 
 const [site, file] = process.argv.slice(2);
 if (!file) {
@@ -10,22 +11,13 @@ if (!file) {
   process.exit(2);
 }
 
-const lines = ["# replay: --seed 7"];
-for (let t = 1; t < 3000; ++t) {
-  if (t % 30 === 1) lines.push(`${t} down space`);
-  if (t % 30 === 4) lines.push(`${t} up space`);
-  if (t % 50 === 10) lines.push(`${t} down up`);
-  if (t % 50 === 25) lines.push(`${t} up up`);
-}
-lines.push("3000 end");
-
 (async () => {
   const server = await servePage(site);
   const browser = await launchChromium();
   const page = await (await browser.newContext({ viewport: { width: 680, height: 620 } })).newPage();
   await page.goto(`${server.address}?clock=test`);
   await page.waitForFunction(() => window.hekiraPage && hekiraPage.presents > 0);
-  await page.setInputFiles("#watch-file", { name: "run.keys", mimeType: "text/plain", buffer: Buffer.from(lines.join("\n") + "\n") });
+  await page.setInputFiles("#watch-file", { name: "run.keys", mimeType: "text/plain", buffer: Buffer.from(playedRun(3000)) });
   await page.waitForFunction(() => hekiraPage.watch.active);
   await page.selectOption("#watch-speed", "2");
   await page.evaluate(() => {

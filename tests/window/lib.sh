@@ -259,6 +259,67 @@ tick_passed() {
   fail "the game ran no tick after tick $2 within 10 s"
 }
 
+# shift_taps RECORD: how many Shift taps (which the game ignores) the record
+# holds so far.
+shift_taps() { grep -cE '^[0-9]+ up 16$' "$(live_record "$1")" || true; }
+
+# tapped_after RECORD N: waits until the record holds more than N Shift taps
+# and prints the tick of the last. It looks often: the test stops the game as
+# soon as a tap is written, before the next tick if it can.
+tapped_after() {
+  local i
+  for ((i = 0; i < 2000; i++)); do
+    if (($(shift_taps "$1") > $2)); then
+      grep -E '^[0-9]+ up 16$' "$(live_record "$1")" | tail -n 1 | cut -d ' ' -f 1
+      return
+    fi
+    sleep 0.005
+  done
+  fail "the game wrote no Shift tap within 10 s"
+}
+
+# pinned_screenshot ID RECORD PICTURE: a picture of the stage that is the frame
+# of a known tick, which it sets pinned_tick to (empty when each of 40 tries
+# failed). Shift tapped and written as tick A, the game stopped, the picture
+# taken, Shift tapped again; when the game, going on, writes that tap as tick
+# A too, no tick ran between the taps and the window showed the frame of
+# tick A - 1. (Not in $(...): the pauses need this shell's random numbers.)
+# shellcheck disable=SC2034  # pinned_tick is read by the tests
+pinned_screenshot() {
+  local try taps a b
+  pinned_tick=
+  for ((try = 0; try < 40; try++)); do
+    # A try takes about as long every time: a pause of its own keeps the
+    # tries from falling into step with the ticks.
+    sleep "0.0$((RANDOM % 6))"
+    taps=$(shift_taps "$2")
+    xdotool key shift
+    a=$(tapped_after "$2" "$taps")
+    kill -STOP "$game_pid"
+    screenshot "$1" "$3"
+    taps=$(shift_taps "$2")
+    xdotool key shift
+    kill -CONT "$game_pid"
+    b=$(tapped_after "$2" "$taps")
+    if [[ $a == "$b" ]]; then
+      pinned_tick=$((a - 1))
+      return
+    fi
+  done
+}
+
+# esc_to_title RECORD ID TITLE: Esc, held until a tick has taken it and let go
+# before it would repeat (a repeat on the title would end the program); waits
+# until the window shows the picture TITLE.
+esc_to_title() {
+  local esc
+  xdotool keydown Escape
+  esc=$(wait_for_line "$1" '^[0-9]+ down esc$')
+  tick_passed "$1" "${esc%% *}"
+  xdotool keyup Escape
+  wait_until_shown "$2" "$3"
+}
+
 # count_colour FILE GEOMETRY COLOUR: how many pixels of that area have that colour.
 count_colour() {
   convert "$1" -crop "$2" +repage -depth 8 -format %c histogram:info:- |

@@ -12,59 +12,17 @@ replay="$(dirname "$game")/hekiraplane-replay"
 record=$work/game.keys
 "$replay" --shot "0:$work/title.png" || fail "the replay tool could not paint the title screen"
 
-# shift_taps: how many Shift taps the record holds so far.
-shift_taps() { grep -cE '^[0-9]+ up 16$' "$(live_record "$record")" || true; }
-# tapped_after N: waits until the record holds more than N Shift taps and
-# prints the tick of the last. It looks often: the test stops the game as
-# soon as a tap is written, before the next tick if it can.
-tapped_after() {
-  local i
-  for ((i = 0; i < 2000; i++)); do
-    if (($(shift_taps) > $1)); then
-      grep -E '^[0-9]+ up 16$' "$(live_record "$record")" | tail -n 1 | cut -d ' ' -f 1
-      return
-    fi
-    sleep 0.005
-  done
-  fail "the game wrote no Shift tap within 10 s"
-}
-
 game_on_title "$game" --record "$record"
 space_to_stage
-# The stage as the window shows it, each picture the frame of a known tick:
-# Shift (which the game ignores) tapped and written as tick A, the game
-# stopped, the picture taken, Shift tapped again; when the game, going on,
-# writes that tap as tick A too, no tick ran between the taps and the window
-# showed the frame of tick A - 1.
+# The stage as the window shows it, each picture the frame of a known tick.
 ticks=()
 for n in 1 2 3; do
-  for ((try = 0; try < 40; try++)); do
-    # A try takes about as long every time: a pause of its own keeps the
-    # tries from falling into step with the ticks.
-    sleep "0.0$((RANDOM % 6))"
-    taps=$(shift_taps)
-    xdotool key shift
-    a=$(tapped_after "$taps")
-    kill -STOP "$game_pid"
-    screenshot "$id" "$work/stage$n.png"
-    taps=$(shift_taps)
-    xdotool key shift
-    kill -CONT "$game_pid"
-    b=$(tapped_after "$taps")
-    if [[ $a == "$b" ]]; then
-      ticks+=($((a - 1)))
-      break
-    fi
-  done
-  ((${#ticks[@]} == n)) || fail "a tick ran between two Shift taps in each of 40 tries for picture $n"
+  pinned_screenshot "$id" "$record" "$work/stage$n.png"
+  [[ -n $pinned_tick ]] || fail "a tick ran between two Shift taps in each of 40 tries for picture $n"
+  ticks+=("$pinned_tick")
 done
-# Esc, held until a tick has taken it and let go before it would repeat: a
-# repeat on the title would end the program.
-xdotool keydown Escape
-esc=$(wait_for_line "$record" '^[0-9]+ down esc$')
-tick_passed "$record" "${esc%% *}"
-xdotool keyup Escape
-wait_until_shown "$id" "$work/title.png"
+# Esc back to the title.
+esc_to_title "$record" "$id" "$work/title.png"
 cp "$work/shown.png" "$work/back.png"
 # Esc on the title ends the game in the next tick.
 xdotool keydown Escape

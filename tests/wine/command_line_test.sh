@@ -56,12 +56,7 @@ grep -q "^hekiraplane: --record $work/missing/run.keys: cannot create a file in 
 
 # A Japanese file name, closed at once by Esc on the title.
 game_start "$wine_bin/wine64" "$game_exe" --record "$work/記録.keys"
-id=$(game_window)
-window_facts
-activate "$id"
-xdotool keydown Escape
-game_wait
-xdotool keyup Escape
+esc_ends_game
 expect_eq "$game_status" 0 "exit status after Esc"
 [[ -f $work/記録.keys ]] || fail "no record under the Japanese name; the folder holds: $(ls "$work")"
 grep -Eq '^[0-9]+ down esc$' "$work/記録.keys" || fail "the record lacks the Esc: $(cat "$work/記録.keys")"
@@ -77,12 +72,7 @@ linux_today=$(env -u DISPLAY "$HEKIRA_GAME" --today 2>&1 >/dev/null | head -n 1)
 expect_eq "$linux_today" "hekiraplane: today's course, 2027-01-04: seed 4057124516" "the Linux game's day"
 game_start "$wine_bin/wine64" "$game_exe" --today --record "$work/today.keys"
 unset HEKIRA_DATE
-id=$(game_window)
-window_facts
-activate "$id"
-xdotool keydown Escape
-game_wait
-xdotool keyup Escape
+esc_ends_game
 expect_eq "$game_status" 0 "--today: exit status after Esc"
 expect_eq "$(head -n 1 "$work/stderr" | tr -d '\r')" "$linux_today" "--today: what the .exe tells"
 expect_eq "$(head -n 1 "$work/today.keys")" "# replay: --seed 4057124516" "--today: the record's seed"

@@ -25,12 +25,7 @@ status 2" "--scale 0 from a console: what the console shows, and the status"
 
 # The screen is 1920 x 1200: --scale 3 is lowered, and the note says so.
 game_start "$wine_bin/wine64" "$facts_exe" "$game_windows" --scale 3
-id=$(game_window)
-window_facts
-activate "$id"
-xdotool keydown Escape
-game_wait 30
-xdotool keyup Escape
+esc_ends_game 30
 shown=$(tr -d '\r' <"$work/stdout")
 note=$(head -n 1 <<<"$shown")
 [[ $note =~ ^hekiraplane:\ --scale\ 3:\ a\ [0-9]+\ x\ [0-9]+\ window\ does\ not\ fit\ the\ 1920\ x\ 1200\ work\ area\;\ opened\ at\ --scale\ 2$ ]] ||

@@ -82,6 +82,19 @@ activate() {
   xdotool mousemove $((x + 320)) $((y + 470)) click 1
 }
 
+# esc_ends_game [SECONDS]: waits for the game's window (its id in
+# id, its facts in facts), gives it the keyboard, and holds Esc on the title
+# until the game has ended, SECONDS at most (10 unless given); game_status is
+# then its exit status. (Not in $(...), as game_wait.)
+esc_ends_game() {
+  id=$(game_window)
+  window_facts
+  activate "$id"
+  xdotool keydown Escape
+  game_wait "${1:-10}"
+  xdotool keyup Escape
+}
+
 # hold KEY: presses KEY for a few ticks (a tap shorter than a tick is lost).
 hold() {
   xdotool keydown "$1"

@@ -59,10 +59,5 @@ wine "$work/unpacked/$top/hekiraplane-replay.exe" --keys "$work/run.keys" --tick
 cmp -s "$work/zip.trace" "$work/linux.trace" || fail "the zip's replay tool traces otherwise than the Linux one"
 
 game_start "$wine_bin/wine64" "$work/unpacked/$top/hekiraplane.exe"
-id=$(game_window)
-window_facts
-activate "$id"
-xdotool keydown Escape
-game_wait
-xdotool keyup Escape
+esc_ends_game
 expect_eq "$game_status" 0 "exit status of the unpacked game after Esc"
