@@ -82,22 +82,16 @@ $(WEB_DIR)/include/xxhash.h $(WEB_DIR)/include/stb_image.h:
 WEB_SOURCES := $(WEB_CORE) $(WEB_RECORDS) $(WEB_TODAY) $(WEB_PADS) web/WebEntry.cpp web/RecordEntry.cpp web/PlaybackEntry.cpp \
   $(WEB_DIR)/EmbeddedPictures.cpp
 WEB_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/obj/%.o,$(patsubst $(WEB_DIR)/%,%,$(WEB_SOURCES)))
-WEB_CXXFLAGS := -std=c++20 -Wall -Wextra -Werror -msimd128 -msse2 -I. -I$(WEB_DIR)/include \
+WEB_CXXFLAGS := -std=c++20 -O3 -Wall -Wextra -Werror -msimd128 -msse2 -I. -I$(WEB_DIR)/include \
   -DHEKIRA_PRODUCT_NAME='"HekiraPlane"' -DHEKIRA_VERSION_MAJOR=1 -DHEKIRA_VERSION_MINOR=0
 
 $(WEB_DIR)/obj/%.o: %.cpp $(WEB_DIR)/include/xxhash.h $(WEB_DIR)/include/stb_image.h web/web.mk CMakeLists.txt
 	@mkdir -p $(dir $@)
-	@$(EMXX) $(WEB_OPTIMIZE) $(WEB_CXXFLAGS) -MMD -MP -c $< -o $@
+	@$(EMXX) $(WEB_CXXFLAGS) -MMD -MP -c $< -o $@
 
 $(WEB_DIR)/obj/EmbeddedPictures.o: $(WEB_DIR)/EmbeddedPictures.cpp web/web.mk
 	@mkdir -p $(dir $@)
-	@$(EMXX) -Os $(WEB_CXXFLAGS) -MMD -MP -c $< -o $@
-
-# The core's tick and drawing run at full speed; what reads, writes and steers
-# records runs once a tick or once a run, and is built small instead.
-WEB_OPTIMIZE := -O3
-$(patsubst %.cpp,$(WEB_DIR)/obj/%.o,$(WEB_RECORDS) $(WEB_TODAY) $(WEB_PADS) web/RecordEntry.cpp \
-  web/PlaybackEntry.cpp): WEB_OPTIMIZE := -Os
+	@$(EMXX) $(WEB_CXXFLAGS) -MMD -MP -c $< -o $@
 
 -include $(WEB_OBJECTS:.o=.d)
 
