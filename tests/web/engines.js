@@ -183,6 +183,19 @@ async function webkitDriver() {
       const actions = current.driver.actions({ async: true });
       await (down ? actions.keyDown(key) : actions.keyUp(key)).perform();
     },
+    // WebKitGTK's web process sometimes dies on its own in a long run of
+    // scripted ticks (a crash inside libwebkit2gtk, its page gone): the
+    // session is then of no more use, and the next open() starts a fresh one.
+    crashed: (error) => /page crash or hang|WebProcess CRASHED|Could not parse script result/.test(String(error && error.message)),
+    async restart() {
+      for (const [name, entry] of sessions) {
+        if (entry !== current) continue;
+        await entry.driver.quit().catch(() => {});
+        entry.server.kill();
+        sessions.delete(name);
+      }
+      current = null;
+    },
     screenshot: async () => Buffer.from(await current.driver.takeScreenshot(), "base64"),
     // WebKit keeps devicePixelRatio at the device's under a zoom.
     deviceScale: () => current.scale * current.zoom,

@@ -80,7 +80,21 @@ function parse(text) {
 
 let driver = null;
 let address = "";
-const { step, finish } = namedSteps(outDir, `gamepad-${engine}`, () => (driver && driver.page ? driver.page() : null), `${engine}: `);
+const named = namedSteps(outDir, `gamepad-${engine}`, () => (driver && driver.page ? driver.page() : null), `${engine}: `);
+const { finish } = named;
+// A step run again from its start, once, when WebKit's web process died
+// under it: the browser's fault, not the page's; the second run is checked
+// in full, so a fault of the page still fails.
+const step = (name, body) => named.step(name, async () => {
+  try {
+    await body();
+  } catch (error) {
+    if (!driver.crashed || !driver.crashed(error)) throw error;
+    console.log(`note: ${engine}'s web process died (${error.message}); the step runs again`);
+    await driver.restart();
+    await body();
+  }
+});
 
 async function open(query) {
   if (engine === "chromium") await driver.open(query, { width: 900, height: 800, dpr: 1 });
