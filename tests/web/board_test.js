@@ -224,7 +224,8 @@ const TodaySeed = 4057124516;
       document.querySelector("#board-today-list button").click();
       const watch = hekiraPage.watch;
       const opened = { active: watch.active, length: watch.length, boardHidden: document.getElementById("board").hidden };
-      watch.seek(ticks);
+      // A seek runs in slices: done when it settles, a frame later shown.
+      await watch.seek(ticks);
       await new Promise(requestAnimationFrame);
       return { ...opened, tick: watch.tick, hash: hekiraPage.canvasHash() };
     }, played.ticks);
