@@ -55,17 +55,13 @@ Controllers::Controllers() {
         }
         FARPROC found = GetProcAddress(library, "XInputGetState");
         if (found) {
-            library_ = library;
+            // Kept loaded for the program's life: Wine's XInput runs a
+            // thread of its own, which unloading it at exit would leave
+            // running into code no longer there.
             getState_ = reinterpret_cast<GetState>(reinterpret_cast<void*>(found));
             return;
         }
         FreeLibrary(library);
-    }
-}
-
-Controllers::~Controllers() {
-    if (library_) {
-        FreeLibrary(static_cast<HMODULE>(library_));
     }
 }
 

@@ -10,7 +10,6 @@
 class Controllers {
 public:
     Controllers();
-    ~Controllers();
     Controllers(const Controllers&) = delete;
     Controllers& operator=(const Controllers&) = delete;
 
@@ -25,7 +24,6 @@ public:
     bool Keyboard(int16_t code, bool down) { return merged_.Keyboard(code, down); }
 
 private:
-    void* library_ = nullptr;  // HMODULE
     using GetState = unsigned long(__stdcall*)(unsigned long, void*);
     GetState getState_ = nullptr;
     bool connected_[Slots] = {};
