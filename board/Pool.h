@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "board/Storage.h"
+
 template <typename Connection>
 class Pool {
 public:
@@ -43,4 +45,32 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::vector<std::unique_ptr<Connection>> idle_;
+};
+
+// The storage over a pool of one database's connections: each call borrows
+// one, and an entry already stored is read back on the connection that found it.
+template <typename Connection>
+class PooledStorage : public Storage {
+public:
+    Pool<Connection> Connections;
+
+    Stored Put(const Entry& entry, Entry& existing, std::string& error) override {
+        auto c = Connections.Take();
+        const Stored stored = c->Put(entry, error);
+        if (stored == Stored::Existing && c->Get(entry.Id, existing, error) != Stored::Ok) {
+            return Stored::Failed;
+        }
+        return stored;
+    }
+    Stored Get(const std::string& id, Entry& entry, std::string& error) override {
+        return Connections.Take()->Get(id, entry, error);
+    }
+    Stored Top(uint32_t seed, Order order, int limit, std::vector<Entry>& entries,
+               std::string& error) override {
+        return Connections.Take()->Top(seed, order, limit, entries, error);
+    }
+    Stored Rank(uint32_t seed, const Game& best, int64_t& rank, std::string& error) override {
+        return Connections.Take()->Rank(seed, best, rank, error);
+    }
+    bool Healthy(std::string& error) override { return Connections.Take()->Ping(error); }
 };

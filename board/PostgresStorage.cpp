@@ -267,35 +267,10 @@ bool Connection::Setup(std::string& error) {
     return SetupNow(error);
 }
 
-class PostgresStorage : public Storage {
-public:
-    Pool<Connection> Connections;
-
-    Stored Put(const Entry& entry, Entry& existing, std::string& error) override {
-        auto c = Connections.Take();
-        const Stored stored = c->Put(entry, error);
-        if (stored == Stored::Existing && c->Get(entry.Id, existing, error) != Stored::Ok) {
-            return Stored::Failed;
-        }
-        return stored;
-    }
-    Stored Get(const std::string& id, Entry& entry, std::string& error) override {
-        return Connections.Take()->Get(id, entry, error);
-    }
-    Stored Top(uint32_t seed, Order order, int limit, std::vector<Entry>& entries,
-               std::string& error) override {
-        return Connections.Take()->Top(seed, order, limit, entries, error);
-    }
-    Stored Rank(uint32_t seed, const Game& best, int64_t& rank, std::string& error) override {
-        return Connections.Take()->Rank(seed, best, rank, error);
-    }
-    bool Healthy(std::string& error) override { return Connections.Take()->Ping(error); }
-};
-
 }  // namespace
 
 std::unique_ptr<Storage> OpenPostgres(const std::string& url, std::string& error) {
-    auto storage = std::make_unique<PostgresStorage>();
+    auto storage = std::make_unique<PooledStorage<Connection>>();
     for (int i = 0; i < Connections; ++i) {
         auto connection = std::make_unique<Connection>();
         if (!connection->Open(url, error) ||
